@@ -1,0 +1,31 @@
+#include "platform/local_time.h"
+
+#include <time.h>
+
+namespace platform {
+
+LocalTime NowLocal() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm parts{};
+    ::localtime_r(&now.tv_sec, &parts);
+    LocalTime time;
+    time.year = parts.tm_year + 1900;
+    time.month = parts.tm_mon + 1;
+    time.day = parts.tm_mday;
+    time.dayOfWeek = parts.tm_wday;
+    time.hour = parts.tm_hour;
+    time.minute = parts.tm_min;
+    time.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // leap second
+    time.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    return time;
+}
+
+const char* MonthName(int month) {
+    static const char* const kNames[12] = {"January", "February", "March",     "April",
+                                           "May",     "June",     "July",      "August",
+                                           "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? kNames[month - 1] : "";
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the packages the build and the tests need (Debian 12, as root), then configures
+# and builds the project into ./build (staged tree in ./build/stage).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libfuzzer-14-dev
+          libgtest-dev libgmock-dev libbenchmark-dev uuid-dev nettle-dev libtomlplusplus-dev
+          libcli11-dev libfreetype-dev fonts-dejavu-core libpng-dev libsndfile1-dev sox)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=${WARBLEX_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja ${WARBLEX_CMAKE_ARGS:-}
+cmake --build "$build_dir" --parallel "$(nproc)"
