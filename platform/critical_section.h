@@ -6,7 +6,7 @@ namespace platform {
 
 // A recursive lock: the thread that holds it may enter it again; every Enter needs one Leave.
 class CriticalSection {
-public:
+  public:
     CriticalSection() = default;
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
@@ -20,19 +20,19 @@ public:
     bool try_lock() { return TryEnter(); }
     void unlock() { Leave(); }
 
-private:
+  private:
     std::recursive_mutex mutex_;
 };
 
 // Holds a critical section for one scope.
 class CriticalSectionLock {
-public:
+  public:
     explicit CriticalSectionLock(CriticalSection& section) : section_(section) { section_.Enter(); }
     ~CriticalSectionLock() { section_.Leave(); }
     CriticalSectionLock(const CriticalSectionLock&) = delete;
     CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
 
-private:
+  private:
     CriticalSection& section_;
 };
 

@@ -20,15 +20,20 @@ DirectorySearch::DirectorySearch(const std::string& folder, const std::string& p
 }
 
 DirectorySearch::~DirectorySearch() {
-    if (state_->dir != nullptr) ::closedir(state_->dir);
+    if (state_->dir != nullptr)
+        ::closedir(state_->dir);
 }
 
-bool DirectorySearch::IsOpen() const { return state_->dir != nullptr; }
+bool DirectorySearch::IsOpen() const {
+    return state_->dir != nullptr;
+}
 
 bool DirectorySearch::Next(DirectoryEntry& entry) {
-    if (state_->dir == nullptr) return false;
+    if (state_->dir == nullptr)
+        return false;
     while (dirent* found = ::readdir(state_->dir)) {
-        if (::fnmatch(state_->pattern.c_str(), found->d_name, FNM_PERIOD) != 0) continue;
+        if (::fnmatch(state_->pattern.c_str(), found->d_name, FNM_PERIOD) != 0)
+            continue;
         entry.name = found->d_name;
         if (found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) {
             entry.isDirectory = found->d_type == DT_DIR;

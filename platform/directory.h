@@ -7,7 +7,7 @@ namespace platform {
 
 // One entry found by a DirectorySearch.
 struct DirectoryEntry {
-    std::string name;      // file name without folder
+    std::string name;  // file name without folder
     bool isDirectory = false;
 };
 
@@ -15,7 +15,7 @@ struct DirectoryEntry {
 // order the file system returns them. The entries "." and ".." are returned like any other
 // entry when they match, so callers skip them themselves.
 class DirectorySearch {
-public:
+  public:
     DirectorySearch(const std::string& folder, const std::string& pattern);
     ~DirectorySearch();
     DirectorySearch(const DirectorySearch&) = delete;
@@ -26,7 +26,7 @@ public:
     // The next matching entry; false when there are no more.
     bool Next(DirectoryEntry& entry);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

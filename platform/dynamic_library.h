@@ -6,10 +6,12 @@ namespace platform {
 
 // A loaded shared library. Symbols stay local to it, so two modules may export the same names.
 class DynamicLibrary {
-public:
+  public:
     DynamicLibrary() = default;
     ~DynamicLibrary() { Free(); }
-    DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = nullptr;
+    }
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
@@ -22,7 +24,7 @@ public:
     void* FindSymbol(const char* name) const;
     void Free();
 
-private:
+  private:
     void* handle_ = nullptr;
 };
 

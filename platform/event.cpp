@@ -47,7 +47,8 @@ void Event::Reset() {
 }
 
 bool Event::Wait(uint32_t timeoutMs) {
-    if (IsSet()) return true;
+    if (IsSet())
+        return true;
     std::unique_lock lock(Hub().mutex);
     return WaitUntil(lock, timeoutMs, [this] { return IsSet(); });
 }
@@ -55,7 +56,8 @@ bool Event::Wait(uint32_t timeoutMs) {
 int Event::WaitAny(std::span<Event* const> events, uint32_t timeoutMs) {
     auto firstSet = [&events]() -> int {
         for (size_t i = 0; i < events.size(); ++i) {
-            if (events[i] != nullptr && events[i]->IsSet()) return static_cast<int>(i);
+            if (events[i] != nullptr && events[i]->IsSet())
+                return static_cast<int>(i);
         }
         return kWaitTimeout;
     };
@@ -68,7 +70,8 @@ int Event::WaitAny(std::span<Event* const> events, uint32_t timeoutMs) {
 bool Event::WaitAll(std::span<Event* const> events, uint32_t timeoutMs) {
     auto allSet = [&events] {
         for (Event* event : events) {
-            if (event != nullptr && !event->IsSet()) return false;
+            if (event != nullptr && !event->IsSet())
+                return false;
         }
         return true;
     };

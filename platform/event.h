@@ -19,7 +19,7 @@ inline constexpr int kWaitTimeout = -1;
 // makes waits on several events at once (any, all) exact without per-waiter registration or
 // allocation.
 class Event {
-public:
+  public:
     explicit Event(bool initiallySet = false);
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -42,7 +42,7 @@ public:
         return WaitAll(std::span<Event* const>(events.begin(), events.size()), timeoutMs);
     }
 
-private:
+  private:
     std::atomic<bool> set_;
 };
 

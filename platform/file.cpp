@@ -12,7 +12,9 @@
 
 namespace platform {
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -27,18 +29,26 @@ bool File::Open(const std::string& path, Create mode, bool deleteOnClose) {
     Close();
     int flags = O_RDWR | O_CLOEXEC;
     switch (mode) {
-        case Create::New: flags |= O_CREAT | O_EXCL; break;
-        case Create::Always: flags |= O_CREAT | O_TRUNC; break;
-        case Create::Existing: break;
+        case Create::New:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case Create::Always:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case Create::Existing:
+            break;
     }
-    if (deleteOnClose && mode != Create::Existing) flags |= O_EXCL;
+    if (deleteOnClose && mode != Create::Existing)
+        flags |= O_EXCL;
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     fd_ = fd;
-    if (deleteOnClose) ::unlink(path.c_str());
+    if (deleteOnClose)
+        ::unlink(path.c_str());
     return true;
 }
 
@@ -48,19 +58,22 @@ bool File::Write(const void* data, size_t size, size_t* written) {
     bool ok = fd_ >= 0;
     while (ok && done < size) {
         ssize_t n = ::write(fd_, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ok = false;
             break;
         }
         done += static_cast<size_t>(n);
     }
-    if (written != nullptr) *written = done;
+    if (written != nullptr)
+        *written = done;
     return ok;
 }
 
 int64_t File::Read(void* data, size_t size) {
-    if (fd_ < 0) return -1;
+    if (fd_ < 0)
+        return -1;
     ssize_t n;
     do {
         n = ::read(fd_, data, size);
@@ -69,14 +82,18 @@ int64_t File::Read(void* data, size_t size) {
 }
 
 int64_t File::Seek(int64_t offset, Origin origin) {
-    if (fd_ < 0) return -1;
-    int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
+    if (fd_ < 0)
+        return -1;
+    int whence = origin == Origin::Begin     ? SEEK_SET
+                 : origin == Origin::Current ? SEEK_CUR
+                                             : SEEK_END;
     return ::lseek(fd_, offset, whence);
 }
 
 int64_t File::Size() const {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return -1;
     return info.st_size;
 }
 
@@ -85,7 +102,9 @@ bool File::TruncateHere() {
     return here >= 0 && ::ftruncate(fd_, here) == 0;
 }
 
-bool File::Flush() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+bool File::Flush() {
+    return fd_ >= 0 && ::fdatasync(fd_) == 0;
+}
 
 void File::Close() {
     if (fd_ >= 0) {
@@ -98,14 +117,18 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
-    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
     // File systems without RENAME_NOREPLACE: a hard link fails when the target exists.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
     ::unlink(from.c_str());
     return true;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -126,7 +149,8 @@ bool CreateDirectories(const std::string& path) {
 std::string TempPath() {
     const char* dir = std::getenv("TMPDIR");
     std::string path = dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
-    if (path.back() != '/') path += '/';
+    if (path.back() != '/')
+        path += '/';
     return path;
 }
 

@@ -8,7 +8,7 @@ namespace platform {
 
 // A file opened for writing (and reading), with the create modes the system uses.
 class File {
-public:
+  public:
     enum class Create {
         New,       // fails when the file exists
         Always,    // creates or truncates
@@ -41,7 +41,7 @@ public:
     bool Flush();
     void Close();
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -22,9 +22,9 @@ LocalTime NowLocal() {
 }
 
 const char* MonthName(int month) {
-    static const char* const kNames[12] = {"January", "February", "March",     "April",
-                                           "May",     "June",     "July",      "August",
-                                           "September", "October", "November", "December"};
+    static const char* const kNames[12] = {"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
     return month >= 1 && month <= 12 ? kNames[month - 1] : "";
 }
 

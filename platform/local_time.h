@@ -7,8 +7,8 @@ namespace platform {
 // The local wall-clock time, as the system clock and time zone give it.
 struct LocalTime {
     int year = 0;
-    int month = 1;  // 1 to 12
-    int day = 1;    // 1 to 31
+    int month = 1;      // 1 to 12
+    int day = 1;        // 1 to 31
     int dayOfWeek = 0;  // 0 = Sunday
     int hour = 0;
     int minute = 0;

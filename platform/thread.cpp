@@ -19,7 +19,9 @@ Thread::Thread(std::function<void()> body) : finished_(std::make_shared<Event>()
     });
 }
 
-Thread::~Thread() { Join(); }
+Thread::~Thread() {
+    Join();
+}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
     if (this != &other) {
@@ -31,20 +33,26 @@ Thread& Thread::operator=(Thread&& other) noexcept {
 }
 
 bool Thread::WaitFinished(uint32_t timeoutMs) {
-    if (!thread_.joinable()) return true;
-    if (!finished_->Wait(timeoutMs)) return false;
+    if (!thread_.joinable())
+        return true;
+    if (!finished_->Wait(timeoutMs))
+        return false;
     thread_.join();
     return true;
 }
 
 void Thread::Join() {
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void Thread::Abandon() {
-    if (thread_.joinable()) thread_.detach();
+    if (thread_.joinable())
+        thread_.detach();
 }
 
-void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace platform

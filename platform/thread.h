@@ -18,7 +18,7 @@ uint64_t CurrentThreadId();
 // the thread instead: it is detached and must free its own state when it finally returns (give
 // it shared ownership of whatever it touches), and it must deliver nothing more once abandoned.
 class Thread {
-public:
+  public:
     Thread() = default;
     explicit Thread(std::function<void()> body);
     ~Thread();  // joins a thread that is still joinable
@@ -36,7 +36,7 @@ public:
     // Detaches the thread: nobody waits for it any more.
     void Abandon();
 
-private:
+  private:
     std::shared_ptr<Event> finished_;
     std::thread thread_;
 };
