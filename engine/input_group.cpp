@@ -1,0 +1,297 @@
+#include "engine/input_group.h"
+
+#include <string>
+
+#include "engine/bird.h"
+#include "engine/delivery_gate.h"
+#include "iomodule/io_stream.h"
+#include "recording/clip_detector.h"
+#include "recording/direct_recorder.h"
+#include "recording/peak_recorder.h"
+#include "recording/slave_recorder.h"
+#include "recording/stereo_splitter.h"
+
+namespace warblex {
+namespace {
+
+// The format kind whose buffers interleave two channels, shared by the birds of one device.
+constexpr int32_t kInterleavedStereoKind = 1;
+
+std::unique_ptr<Recorder> NewRecorderFor(const Bird& bird) {
+    const BirdSettings& settings = bird.Settings();
+    if (settings.HasMode(BirdMode::DirectRecording))
+        return std::make_unique<DirectRecorder>();
+    if (settings.HasMode(BirdMode::Slave))
+        return std::make_unique<SlaveRecorder>();
+    return std::make_unique<PeakRecorder>();
+}
+
+std::string DeviceName(const IoStream& stream) {
+    return stream.Info().name;
+}
+
+// Puts the detector on the side of the splitter that the bird listens to.
+void AddToSide(StereoSplitter& splitter, ClipDetector* detector, Bird* bird) {
+    if (bird->Settings().Input().channel != 0) {
+        bird->AddStatus("processing right side of stereo input", true);
+        splitter.AddRight(detector);
+    } else {
+        bird->AddStatus("processing left side of stereo input", true);
+        splitter.AddLeft(detector);
+    }
+}
+
+}  // namespace
+
+InputGroup::InputGroup() = default;
+
+InputGroup::~InputGroup() {
+    StopStreams();
+    CloseStreams();
+    DetachListeners();
+    splitter_.reset();
+    DropRecorders();
+    DropDetectors();
+}
+
+void InputGroup::AddMember(Bird* bird) {
+    if (bird != nullptr)
+        members_.push_back(bird);
+}
+
+bool InputGroup::SameInput(const Bird* bird) const {
+    if (members_.empty() || bird == nullptr)
+        return false;
+    return members_.front()->Settings().Input().SameDevice(&bird->Settings().Input(), false);
+}
+
+bool InputGroup::HasMember(const Bird* bird) const {
+    for (const Bird* member : members_) {
+        if (member == bird)
+            return true;
+    }
+    return false;
+}
+
+bool InputGroup::Build() {
+    if (members_.empty())
+        return false;
+    head_ = nullptr;
+    DetachListeners();
+    DropRecorders();
+    for (Bird* member : members_) {
+        recorders_.push_back(NewRecorderFor(*member));
+        recorders_.back()->AttachBird(member);
+    }
+
+    if (members_.size() == 1) {
+        Bird* member = members_.front();
+        Recorder* recorder = recorders_.front().get();
+        DropDetectors();
+        detectors_.push_back(std::make_unique<ClipDetector>());
+        ClipDetector* detector = detectors_.back().get();
+        detector->Attach(member);
+        listenersAttached_ = true;
+        const IoFormatSelection& format = member->Settings().Input().format;
+        if (format.kind != kInterleavedStereoKind) {
+            if (format.channelCount != 1)
+                return false;
+            // The detector stands in front of the recorder, so that a bird on a single input
+            // reports clipping like a bird on a split one.
+            detector->next = recorder;
+            head_ = detector;
+            member->AddStatus("processing single input stream", true);
+            return head_ != nullptr;
+        }
+        splitter_ = std::make_unique<StereoSplitter>();
+        detector->next = recorder;
+        AddToSide(*splitter_, detector, member);
+        member->AddStatus("I am the only one listening to this input", true);
+        head_ = splitter_.get();
+        return true;
+    }
+
+    splitter_ = std::make_unique<StereoSplitter>();
+    DropDetectors();
+    for (size_t i = 0; i < members_.size(); ++i) {
+        detectors_.push_back(std::make_unique<ClipDetector>());
+        ClipDetector* detector = detectors_.back().get();
+        detector->Attach(members_[i]);
+        listenersAttached_ = true;
+        detector->next = recorders_[i].get();
+        AddToSide(*splitter_, detector, members_[i]);
+        if (recorders_[i] == nullptr)
+            return false;
+    }
+    head_ = splitter_.get();
+    return true;
+}
+
+bool InputGroup::OpenStreams(int32_t groupKey) {
+    if (members_.empty())
+        return false;
+    CloseStreams();
+    inputStream_ = members_.front()->Settings().Input().OpenInputStream(groupKey);
+    if (inputStream_ == nullptr)
+        return false;
+    if (head_ != nullptr) {
+        inputStream_->SetSampleCallback(&InputGroup::InputBlockCallback);
+        inputStream_->SetUserData(head_);
+    }
+    outputStreams_.clear();
+    outputStreams_.resize(members_.size());
+    for (size_t i = 0; i < members_.size(); ++i) {
+        Bird* member = members_[i];
+        DeviceSelection& output = member->Settings().Output();
+        if (!output.Validate())
+            continue;
+        outputStreams_[i] = output.OpenOutputStream(groupKey);
+        if (outputStreams_[i] == nullptr)
+            continue;
+        outputStreams_[i]->SetEventCallback(&InputGroup::OutputEventCallback);
+        outputStreams_[i]->SetUserData(member);
+        member->SetOutputStream(outputStreams_[i].get());
+    }
+    return true;
+}
+
+void InputGroup::CollectRecorders(std::vector<Recorder*>& list) const {
+    for (const auto& recorder : recorders_)
+        list.push_back(recorder.get());
+}
+
+void InputGroup::Connect() {
+    for (size_t i = 0; i < members_.size(); ++i) {
+        if (i < recorders_.size() && recorders_[i] != nullptr) {
+            members_[i]->Settings().AttachListener(recorders_[i].get());
+            listenersAttached_ = true;
+        }
+        members_[i]->SetRunning(inputStream_.get());
+    }
+    // Every element forwards Start to the elements behind it (the splitter to its detectors,
+    // a detector to its recorder), so starting the head starts the whole chain once.
+    if (head_ != nullptr)
+        head_->Start();
+}
+
+void InputGroup::StartStreams() {
+    if (started_ == 1)
+        return;
+    for (size_t i = 0; i < members_.size(); ++i) {
+        IoStream* output = i < outputStreams_.size() ? outputStreams_[i].get() : nullptr;
+        if (output == nullptr)
+            continue;
+        members_[i]->AddStatus("starting output: " + DeviceName(*output), false);
+        const IoResult result = output->Start();
+        members_[i]->AddStatus(result != IoOk ? " (*FAILED*)" : " (complete)", true);
+    }
+    if (inputStream_ != nullptr) {
+        const std::string startingInput = "starting input: " + DeviceName(*inputStream_);
+        for (Bird* member : members_) {
+            const BirdSettings& settings = member->Settings();
+            member->AddStatus(
+                member->Identity() + " - IC:" + std::to_string(settings.Input().channel), true);
+            if (settings.PreBufferSamples() > 0) {
+                member->AddStatus("Pre-buffering set to " +
+                                      std::to_string(settings.PreBufferSamples()) + " samples",
+                                  true);
+            }
+            member->AddStatus(startingInput, false);
+        }
+        const IoResult result = inputStream_->Start();
+        for (Bird* member : members_) {
+            member->AddStatus(result != IoOk ? " (*FAILED*) " : " (complete) ", true);
+        }
+    }
+    started_ = 1;
+}
+
+void InputGroup::StopStreams() {
+    if (started_ == 0)
+        return;
+    if (inputStream_ != nullptr) {
+        const std::string stoppingInput = "stopping input: " + DeviceName(*inputStream_);
+        for (Bird* member : members_)
+            member->AddStatus(stoppingInput, false);
+        inputStream_->Stop();
+        for (Bird* member : members_)
+            member->AddStatus("*STOPPED*", true);
+    }
+    for (size_t i = 0; i < members_.size(); ++i) {
+        IoStream* output = i < outputStreams_.size() ? outputStreams_[i].get() : nullptr;
+        if (output == nullptr)
+            continue;
+        members_[i]->AddStatus("stopping output: " + DeviceName(*output), false);
+        output->Stop();
+        members_[i]->AddStatus("*STOPPED*", true);
+    }
+    started_ = 0;
+}
+
+void InputGroup::StopBirds() {
+    for (Bird* member : members_)
+        member->StopRunning();
+    listenersAttached_ = false;
+}
+
+void InputGroup::Finish() {
+    // Stop reaches every element behind the head, as Start did.
+    if (head_ != nullptr)
+        head_->Stop();
+    for (Bird* member : members_)
+        member->AddStatus("---Engine Has Stopped---", true);
+}
+
+void InputGroup::CloseStreams() {
+    if (inputStream_ != nullptr) {
+        inputStream_->Release();
+        inputStream_.reset();
+    }
+    for (size_t i = 0; i < outputStreams_.size(); ++i) {
+        if (outputStreams_[i] == nullptr)
+            continue;
+        outputStreams_[i]->Release();
+        outputStreams_[i].reset();
+        if (i < members_.size())
+            members_[i]->SetOutputStream(nullptr);
+    }
+    outputStreams_.clear();
+}
+
+void InputGroup::InputBlockCallback(void* head, const int16_t* samples, int32_t byteCount) {
+    if (deliveryEnabled.load(std::memory_order_acquire) == 0 || head == nullptr)
+        return;
+    // The block belongs to the module for the length of this call; the chain may condition it
+    // in place (muting, filtering) before it reaches the recorder.
+    static_cast<ProcessingElement*>(head)->Process(const_cast<int16_t*>(samples), byteCount);
+}
+
+void InputGroup::OutputEventCallback(void* bird, int32_t eventCode) {
+    if (deliveryEnabled.load(std::memory_order_acquire) == 0)
+        return;
+    if (eventCode == IoEventPlaybackDone && bird != nullptr) {
+        static_cast<Bird*>(bird)->PostBirdEvent(BirdEvent::SoundCompleted);
+    }
+}
+
+void InputGroup::DropDetectors() {
+    while (!detectors_.empty())
+        detectors_.pop_back();
+}
+
+void InputGroup::DropRecorders() {
+    while (!recorders_.empty())
+        recorders_.pop_back();
+}
+
+void InputGroup::DetachListeners() {
+    // Recorders and detectors are listeners on the members' settings from Build on; the chain
+    // must leave those chains before it is deleted.
+    if (!listenersAttached_)
+        return;
+    for (Bird* member : members_)
+        member->Settings().DetachAllListeners();
+    listenersAttached_ = false;
+}
+
+}  // namespace warblex

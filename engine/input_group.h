@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class IoStream;
+
+namespace warblex {
+
+class Bird;
+class ClipDetector;
+class ProcessingElement;
+class Recorder;
+class StereoSplitter;
+
+// The birds that share one input device during one engine run, and everything that exists only
+// while the engine runs for them: the input stream, the members' output streams, their
+// recorders and clip detectors and, for an interleaved two-channel input, the stereo splitter.
+// The group never owns its birds.
+//
+// Per run, all on the host's thread: AddMember (while the engine assigns birds), Build,
+// OpenStreams, CollectRecorders, Connect, StartStreams; at stop StopBirds, StopStreams, Finish;
+// then destruction. The chain is built, connected and destroyed only while the delivery gate is
+// closed. Blocks travel the chain on the module's input thread.
+class InputGroup {
+  public:
+    InputGroup();
+    // Stops and closes the streams, detaches every listener the group put on its members'
+    // settings, then deletes the splitter, the recorders and the detectors (last first).
+    ~InputGroup();
+    InputGroup(const InputGroup&) = delete;
+    InputGroup& operator=(const InputGroup&) = delete;
+
+    void AddMember(Bird* bird);
+    // False for a group without members; otherwise whether the first member's input selection
+    // is the same device as the bird's (channels not compared).
+    bool SameInput(const Bird* bird) const;
+    bool HasMember(const Bird* bird) const;
+
+    // Creates each member's recorder and clip detector and links the chain; status lines tell
+    // each member which side of the input it listens to.
+    bool Build();
+    // Opens the group's input stream and each member's valid output; false when the input does
+    // not open. A missing output is not a failure.
+    bool OpenStreams(int32_t groupKey);
+    // Appends the group's recorders, in member order.
+    void CollectRecorders(std::vector<Recorder*>& list) const;
+    // Attaches the recorders to their birds' settings, marks the birds running and starts the
+    // chain.
+    void Connect();
+    void StartStreams();
+    void StopStreams();
+    // Each member forgets its input stream and its settings drop all listeners.
+    void StopBirds();
+    // Stops the chain (an open recording is deleted) and tells every member the engine stopped.
+    void Finish();
+    void CloseStreams();
+
+    // The callbacks installed in the streams; they run on module threads.
+    static void InputBlockCallback(void* head, const int16_t* samples, int32_t byteCount);
+    static void OutputEventCallback(void* bird, int32_t eventCode);
+
+    // For the engine's tests and the host's summaries.
+    const std::vector<Bird*>& Members() const { return members_; }
+    ProcessingElement* Head() const { return head_; }
+    const StereoSplitter* Splitter() const { return splitter_.get(); }
+    IoStream* InputStream() const { return inputStream_.get(); }
+    const std::vector<std::unique_ptr<Recorder>>& Recorders() const { return recorders_; }
+    bool IsStarted() const { return started_ != 0; }
+
+  private:
+    void DropDetectors();
+    void DropRecorders();
+    void DetachListeners();
+
+    int32_t started_ = 0;
+    ProcessingElement* head_ = nullptr;  // the splitter, a detector or a recorder; not owned here
+    std::unique_ptr<StereoSplitter> splitter_;
+    std::vector<std::unique_ptr<Recorder>> recorders_;
+    std::vector<std::unique_ptr<ClipDetector>> detectors_;
+    std::vector<Bird*> members_;
+    std::unique_ptr<IoStream> inputStream_;
+    // Each member's output stream (null when it has none), in member order. The bird keeps a
+    // pointer to its own in its outputStream field.
+    std::vector<std::unique_ptr<IoStream>> outputStreams_;
+    bool listenersAttached_ = false;
+};
+
+}  // namespace warblex

@@ -1,0 +1,86 @@
+#include "iomodule/io_module_catalogue.h"
+
+#include <algorithm>
+
+#include "platform/directory.h"
+#include "platform/dynamic_library.h"
+
+IoModuleCatalogue& IoModuleCatalogue::Instance() {
+    static IoModuleCatalogue catalogue;
+    return catalogue;
+}
+
+IoModuleCatalogue::~IoModuleCatalogue() {
+    UnloadAll();
+}
+
+std::string IoModuleCatalogue::OwnLibraryFolder() {
+    // The address of this function lies in the image that holds the catalogue: the control
+    // module's library, not the program that loaded it.
+    std::string fileName =
+        platform::LibraryFileNameOf(reinterpret_cast<const void*>(&IoModuleCatalogue::Instance));
+    size_t separator = fileName.rfind('/');
+    if (separator == std::string::npos)
+        return {};
+    return fileName.substr(0, separator);
+}
+
+std::vector<std::string> IoModuleCatalogue::ScanModuleFolder(const std::string& baseFolder) {
+    std::vector<std::string> paths;
+    if (baseFolder.empty())
+        return paths;
+    const std::string folder = baseFolder + "/" + kModuleFolderName;
+    platform::DirectorySearch search(folder, "*.iom");
+    platform::DirectoryEntry entry;
+    for (int examined = 0; examined < kMaxEntriesExamined && search.Next(entry); ++examined) {
+        if (entry.name == "." || entry.name == ".." || entry.isDirectory)
+            continue;
+        std::string path = folder + "/" + entry.name;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+void IoModuleCatalogue::LoadAll() {
+    if (loaded_)
+        return;
+    LoadFrom(OwnLibraryFolder());
+}
+
+void IoModuleCatalogue::LoadFrom(const std::string& baseFolder) {
+    if (loaded_)
+        return;
+    for (const std::string& path : ScanModuleFolder(baseFolder)) {
+        auto module = std::make_unique<IoModule>();
+        if (!module->Load(path))
+            continue;  // no usable module: dropped without a message
+        modules_.push_back(std::move(module));
+        modules_.back()->Prepare();  // the module has joined the catalogue; result ignored
+    }
+    loaded_ = true;
+}
+
+void IoModuleCatalogue::UnloadAll() {
+    modules_.clear();
+    // Scanning again on the next LoadAll lets a later engine control find the modules.
+    loaded_ = false;
+}
+
+int32_t IoModuleCatalogue::ModuleCount() const {
+    return static_cast<int32_t>(modules_.size());
+}
+
+IoModule* IoModuleCatalogue::ModuleAt(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= modules_.size())
+        return nullptr;
+    return modules_[static_cast<size_t>(index)].get();
+}
+
+IoModule* IoModuleCatalogue::FindModuleById(const ModuleId& moduleId) const {
+    for (const auto& module : modules_) {
+        if (module->Id() == moduleId)
+            return module.get();
+    }
+    return nullptr;
+}

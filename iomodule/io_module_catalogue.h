@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "iomodule/io_ids.h"
+#include "iomodule/io_module.h"
+
+// The process-wide list of loaded IO modules. Modules are the *.iom libraries in the folder
+// IO_Modules beside the library that holds this catalogue. Used from the control thread only.
+class IoModuleCatalogue {
+  public:
+    // The process's catalogue, created on first use and destroyed at process exit, which
+    // unloads whatever is still loaded.
+    static IoModuleCatalogue& Instance();
+
+    IoModuleCatalogue() = default;
+    ~IoModuleCatalogue();
+    IoModuleCatalogue(const IoModuleCatalogue&) = delete;
+    IoModuleCatalogue& operator=(const IoModuleCatalogue&) = delete;
+
+    // Unless already loaded: loads every usable module of IO_Modules beside this catalogue's
+    // own library, in the order the file system lists them.
+    void LoadAll();
+    // The same scan and load with IO_Modules inside `baseFolder`; nothing is loaded when
+    // `baseFolder` is empty. Unless already loaded.
+    void LoadFrom(const std::string& baseFolder);
+    // Deletes (and so unloads) every module. A later LoadAll scans the folder again. Every
+    // stream must have been released before.
+    void UnloadAll();
+    bool IsLoaded() const { return loaded_; }
+
+    int32_t ModuleCount() const;
+    IoModule* ModuleAt(int32_t index) const;
+    // The first module whose moduleId equals `moduleId` byte for byte.
+    IoModule* FindModuleById(const ModuleId& moduleId) const;
+
+    // The folder of the library that holds this catalogue's code.
+    static std::string OwnLibraryFolder();
+    // The full paths of the module files of `baseFolder`/IO_Modules, in the order they are
+    // loaded: at most 100 directory entries are examined (skipped ones count); "." and ".." and
+    // folders are skipped, and a path already listed is not listed twice.
+    static std::vector<std::string> ScanModuleFolder(const std::string& baseFolder);
+
+    static constexpr const char* kModuleFolderName = "IO_Modules";
+    static constexpr int kMaxEntriesExamined = 100;
+
+  private:
+    std::vector<std::unique_ptr<IoModule>> modules_;
+    bool loaded_ = false;
+};

@@ -1,0 +1,87 @@
+#include "recording/direct_recorder.h"
+
+#include "engine/bird.h"
+#include "recording/audio_format.h"
+#include "recording/status_text.h"
+
+namespace warblex {
+
+void DirectRecorder::Reset() {
+    platform::CriticalSectionLock hold(lock_);
+    Recorder::Reset();
+    recording_ = 0;
+    durationMs_ = 0;
+    lastDurationMs_ = 0;
+}
+
+void DirectRecorder::OnSetLong(SettingsStore& store, int32_t id, int32_t value) {
+    if (id == LongValueId::DirectRecord) {
+        if (value == 1) {
+            if (!StartCommand())
+                return;
+        } else {
+            StopCommand();
+        }
+    }
+    Recorder::OnSetLong(store, id, value);
+}
+
+bool DirectRecorder::StartCommand() {
+    if (!LockSlaves(lock_)) {
+        UnlockSlaves(lock_);
+        return false;
+    }
+    NotifyStarted();
+    if (writer_ != nullptr)
+        KeepAll();
+    const int32_t noBytes = 0;
+    StartFile(nullptr, &noBytes, nullptr);
+    recording_ = 1;
+    UnlockSlaves(lock_);
+    return true;
+}
+
+void DirectRecorder::StopCommand() {
+    LockSlaves(lock_);
+    NotifyStopped();
+    if (writer_ != nullptr) {
+        lastDurationMs_ = durationMs_;
+        KeepAll();
+    }
+    recording_ = 0;
+    UnlockSlaves(lock_);
+}
+
+void DirectRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
+    const int32_t n = *bytes;
+    if (n <= 0)
+        return;
+    ConditionAndShow(samples, n);
+    preBuffer_.Push(samples, n);
+    if (recording_ == 1 && writer_ != nullptr) {
+        writer_->Process(samples, n);
+        durationMs_ = static_cast<int32_t>(MillisecondsOfBytes(writer_->bytesWritten()));
+    }
+}
+
+bool DirectRecorder::recording() const {
+    platform::CriticalSectionLock hold(lock_);
+    return recording_ != 0;
+}
+
+int32_t DirectRecorder::durationMs() const {
+    platform::CriticalSectionLock hold(lock_);
+    return durationMs_;
+}
+
+int32_t DirectRecorder::lastDurationMs() const {
+    platform::CriticalSectionLock hold(lock_);
+    return lastDurationMs_;
+}
+
+std::string DirectRecorder::StatusText(int32_t displayMode) const {
+    platform::CriticalSectionLock hold(lock_);
+    return DirectStatusText(recording_ != 0, durationMs_, lastDurationMs_, displayMode);
+}
+
+}  // namespace warblex

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "recording/recorder.h"
+
+namespace warblex {
+
+// The recorder of a bird in "Direct Recording" mode: records on the host's command
+// (DirectRecord 1 starts, any other value stops) and keeps every recording.
+class DirectRecorder : public Recorder {
+  public:
+    DirectRecorder() = default;
+
+    int32_t Process(int16_t* samples, int32_t bytes) override {
+        return ProcessUnderLock(samples, bytes);
+    }
+    void Reset() override;
+
+    // DirectRecord runs the start or stop command; a start that could not park the slaves is
+    // dropped and goes no further down the chain.
+    void OnSetLong(SettingsStore& store, int32_t id, int32_t value) override;
+
+    std::string StatusText(int32_t displayMode) const override;
+    bool recording() const;
+    int32_t durationMs() const;
+    int32_t lastDurationMs() const;
+
+  protected:
+    void ProcessLocked(int16_t* samples, int32_t* bytes) override;
+
+  private:
+    bool StartCommand();
+    void StopCommand();
+
+    // Under lock_.
+    int32_t recording_ = 0;
+    int32_t durationMs_ = 0;
+    int32_t lastDurationMs_ = 0;
+};
+
+}  // namespace warblex

@@ -1,0 +1,176 @@
+#include "recording/peak_recorder.h"
+
+#include "engine/bird.h"
+#include "recording/audio_format.h"
+
+namespace warblex {
+
+void PeakRecorder::Reset() {
+    platform::CriticalSectionLock hold(lock_);
+    Recorder::Reset();
+    state_ = State::Idle;
+    peakCount_ = 0;
+    lastBytes_ = 0;
+    lastPeakCount_ = 0;
+    lastDurationMs_ = 0;
+    lastPeakMs_ = 0;
+    currentMs_ = 0;
+    lastInTolerance_ = 0;
+}
+
+void PeakRecorder::AttachBird(Bird* bird) {
+    Recorder::AttachBird(bird);
+    if (bird == nullptr)
+        return;
+    const BirdSettings& settings = bird->Settings();
+    threshold_.store(settings.PeakThreshold(), std::memory_order_relaxed);
+    holdMs_.store(settings.PeakRecordDuration(), std::memory_order_relaxed);
+    cutOffMs_.store(static_cast<uint32_t>(settings.RecordingCutOff()), std::memory_order_relaxed);
+    comparator_.store(settings.PeakComparator(), std::memory_order_relaxed);
+    counterTrigger_.store(settings.PeakCounterTrigger(), std::memory_order_relaxed);
+}
+
+void PeakRecorder::OnSetLong(SettingsStore& store, int32_t id, int32_t value) {
+    switch (id) {
+        case LongValueId::PeakThreshold:
+            threshold_.store(value, std::memory_order_relaxed);
+            break;
+        case LongValueId::PeakRecordDuration:
+            holdMs_.store(value, std::memory_order_relaxed);
+            break;
+        case LongValueId::RecordingCutOff:
+            cutOffMs_.store(static_cast<uint32_t>(value), std::memory_order_relaxed);
+            break;
+        case LongValueId::PeakComparator:
+            comparator_.store(value, std::memory_order_relaxed);
+            break;
+        case LongValueId::PeakCounterTrigger:
+            counterTrigger_.store(value, std::memory_order_relaxed);
+            break;
+        default:
+            break;
+    }
+    Recorder::OnSetLong(store, id, value);
+}
+
+void PeakRecorder::CountPeaks(const int16_t* conditioned, int32_t count) {
+    const int32_t threshold = threshold_.load(std::memory_order_relaxed);
+    uint32_t peaks = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t sample = conditioned[i];
+        if ((sample < 0 ? -sample : sample) >= threshold)
+            ++peaks;
+    }
+    peakCount_ += peaks;
+    triggerCount_ += static_cast<int32_t>(peaks);
+}
+
+void PeakRecorder::CheckCounterTrigger() {
+    const int32_t trigger = counterTrigger_.load(std::memory_order_relaxed);
+    if (trigger != 0 && triggerCount_ >= trigger) {
+        triggerCount_ = 0;
+        if (bird_ != nullptr)
+            bird_->PostBirdEvent(BirdEvent::PeakCounterTriggered);
+    }
+}
+
+void PeakRecorder::StartPeakFile(int16_t* samples, const int32_t* bytes) {
+    StartFile(samples, bytes, nullptr);
+    currentMs_ = MillisecondsOfBytes(writer_->bytesWritten());
+    writer_->ArmCutOff(static_cast<uint32_t>(holdMs_.load(std::memory_order_relaxed)));
+}
+
+void PeakRecorder::FinishRecording() {
+    lastPeakCount_ = peakCount_;
+    lastBytes_ = writer_ != nullptr ? writer_->bytesWritten() : 0;
+    lastDurationMs_ = static_cast<int32_t>(MillisecondsOfBytes(lastBytes_));
+    lastPeakMs_ = static_cast<int32_t>(MillisecondsOfSamples(peakCount_));
+    const int64_t comparator = comparator_.load(std::memory_order_relaxed);
+    lastInTolerance_ = static_cast<int64_t>(peakCount_) >= comparator ? 1 : 0;
+    // A recording cut at its full length is kept even with few peaks, but only once it has
+    // run past the cut-off, not when it reached it exactly.
+    if (lastInTolerance_ != 0 || currentMs_ > cutOffMs_.load(std::memory_order_relaxed)) {
+        KeepAll();
+    } else {
+        DiscardAll();
+    }
+    state_ = State::Idle;
+    NotifyStopped();
+    currentMs_ = 0;
+}
+
+void PeakRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
+    const int32_t n = *bytes;
+    if (n <= 0)
+        return;
+    const int16_t* conditioned = ConditionAndShow(samples, n);
+    int16_t* raw = samples;
+    const int32_t count = n / 2;
+
+    if (state_ == State::Idle) {
+        peakCount_ = 0;
+        triggerCount_ = 0;
+        CountPeaks(conditioned, count);
+        if (peakCount_ > 0) {
+            LockSlaves(lock_);
+            StartPeakFile(raw, bytes);
+            NotifyStarted();
+            CheckCounterTrigger();
+            state_ = State::Recording;
+            // Paired whatever LockSlaves answered: it holds the lock in both cases.
+            UnlockSlaves(lock_);
+        }
+    } else {
+        const uint32_t before = peakCount_;
+        CountPeaks(conditioned, count);
+        const bool newPeaks = peakCount_ != before;
+        CheckCounterTrigger();
+        const bool holdExpired = writer_ != nullptr &&
+                                 writer_->bytesSinceCutOffArmed() >= writer_->cutOffLimitBytes() &&
+                                 !newPeaks;
+        if (holdExpired || currentMs_ >= cutOffMs_.load(std::memory_order_relaxed)) {
+            LockSlaves(lock_);
+            FinishRecording();
+            UnlockSlaves(lock_);
+            // The block that ended the recording is not part of it.
+        } else {
+            if (newPeaks) {
+                writer_->ArmCutOff(static_cast<uint32_t>(holdMs_.load(std::memory_order_relaxed)));
+            }
+            writer_->Process(raw, n);
+            currentMs_ += MillisecondsOfBytes(static_cast<uint32_t>(n));
+        }
+    }
+    // After the decision, so that a file started by this block holds the bytes before it.
+    preBuffer_.Push(raw, n);
+}
+
+PeakStatus PeakRecorder::Status() const {
+    platform::CriticalSectionLock hold(lock_);
+    PeakStatus status;
+    status.holdMs = holdMs_.load(std::memory_order_relaxed);
+    status.threshold = threshold_.load(std::memory_order_relaxed);
+    status.comparator = static_cast<uint32_t>(comparator_.load(std::memory_order_relaxed));
+    status.peakCount = peakCount_;
+    status.currentMs = currentMs_;
+    status.lastDurationMs = lastDurationMs_;
+    status.lastPeakMs = lastPeakMs_;
+    status.lastPeakCount = lastPeakCount_;
+    status.lastInTolerance = lastInTolerance_;
+    return status;
+}
+
+bool PeakRecorder::IsRecording() const {
+    platform::CriticalSectionLock hold(lock_);
+    return state_ == State::Recording;
+}
+
+std::string PeakRecorder::StatusText(int32_t displayMode) const {
+    return PeakStatusText(Status(), displayMode);
+}
+
+// The threshold lines (ThresholdLineRows) and the text are drawn once the display layer
+// provides surfaces.
+void PeakRecorder::DrawStatus(int32_t, int32_t, int32_t, int32_t, int32_t, DrawingSurface*) {}
+
+}  // namespace warblex

@@ -1,0 +1,258 @@
+#include "recording/recorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/bird.h"
+#include "platform/thread.h"
+#include "recording/counting_file_writer.h"
+#include "recording/display_link.h"
+#include "recording/file_naming.h"
+#include "recording/slave_recorder.h"
+
+namespace warblex {
+
+Recorder::Recorder() : clock_(&platform::NowLocal) {}
+
+// A file still open is closed and left in the temporary folder by the writer's destructor.
+Recorder::~Recorder() = default;
+
+void Recorder::Start() {
+    Reset();
+}
+
+void Recorder::Stop() {
+    if (displayLink_ != nullptr)
+        displayLink_->Feed(nullptr, true);
+    platform::CriticalSectionLock hold(lock_);
+    if (writer_ != nullptr)
+        DiscardAll();
+    Reset();
+    NotifyStopped();
+}
+
+void Recorder::FindMaster(const std::vector<Recorder*>&) {}
+
+void Recorder::Reset() {
+    platform::CriticalSectionLock hold(lock_);
+    ReleaseWriter();
+    preBuffer_.Clear();
+}
+
+void Recorder::AttachBird(Bird* bird) {
+    platform::CriticalSectionLock hold(lock_);
+    bird_ = bird;
+    if (bird == nullptr)
+        return;
+    displayLink_ = bird->GetDisplayLink();
+    const BirdSettings& settings = bird->Settings();
+    monitorOnly_.store(settings.HasMode(BirdMode::MonitorOnly), std::memory_order_relaxed);
+    const int32_t samples = std::min(settings.PreBufferSamples(), kMaxPreBufferSamples);
+    preBuffer_.Resize(samples > 0 ? samples * 2 : 0);
+    useHighPass_.store(settings.HighPassFilter(), std::memory_order_relaxed);
+    filter_.SetGain(settings.PeakGain());
+}
+
+void Recorder::StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName) {
+    platform::CriticalSectionLock hold(lock_);
+    const std::string base = baseName != nullptr ? *baseName : BaseNameFromClock(clock_());
+    const RecordingPaths paths =
+        bird_ != nullptr
+            ? MakeRecordingPaths(bird_->Name(), base, bird_->TempPath(), bird_->CompletedPath())
+            : MakeRecordingPaths("", base, "", "");
+    ReleaseWriter();
+    if (monitorOnly()) {
+        writer_ = std::make_unique<CountingFileWriter>();
+    } else {
+        writer_ = std::make_unique<WavFileWriter>();
+    }
+    // A file that cannot be created leaves a writer that records nothing; the recording logic
+    // runs on regardless.
+    writer_->Open(paths.temp, paths.final);
+    writer_->SetEnabled(true);
+    preBuffer_.WriteTo(*writer_);
+    if (samples != nullptr)
+        writer_->Process(samples, *bytes);
+    for (SlaveRecorder* slave : slaves_) {
+        slave->StartFile(nullptr, bytes, &base);
+        slave->SetRecording(true);
+    }
+}
+
+void Recorder::OnGetLong(SettingsStore& store, int32_t id, int32_t& value) {
+    if (id == LongValueId::Mute)
+        value = muted_.load(std::memory_order_relaxed);
+    SettingsListener::OnGetLong(store, id, value);
+}
+
+void Recorder::OnSetLong(SettingsStore& store, int32_t id, int32_t value) {
+    if (id == LongValueId::Mute)
+        muted_.store(value, std::memory_order_relaxed);
+    SettingsListener::OnSetLong(store, id, value);
+}
+
+void Recorder::OnSetFloat(SettingsStore& store, int32_t id, float value) {
+    if (id == FloatValueId::PeakGain)
+        filter_.SetGain(value);
+    SettingsListener::OnSetFloat(store, id, value);
+}
+
+int32_t Recorder::ProcessUnderLock(int16_t* samples, int32_t bytes) {
+    threadId_.store(platform::CurrentThreadId(), std::memory_order_relaxed);
+    platform::CriticalSectionLock hold(lock_);
+    BuildWaitSet();
+    ProcessLocked(samples, &bytes);
+    return 0;
+}
+
+const int16_t* Recorder::ConditionAndShow(int16_t* block, int32_t byteCount) {
+    // In place, so that every later reader of the same buffer (another bird on the same
+    // channel) gets silence too.
+    if (muted_.load(std::memory_order_relaxed) != 0) {
+        std::memset(block, 0, static_cast<size_t>(byteCount));
+    }
+    const int16_t* conditioned = block;
+    if (useHighPass_.load(std::memory_order_relaxed) != 0) {
+        filter_.Run(block, &byteCount);
+        conditioned = filter_.output();
+    }
+    samples = conditioned;
+    bytes = byteCount;
+    if (displayLink_ != nullptr)
+        displayLink_->Feed(this, false);
+    return conditioned;
+}
+
+void Recorder::ReleaseWriter() {
+    writer_.reset();
+}
+
+void Recorder::EndAll(Ending ending) {
+    platform::CriticalSectionLock hold(lock_);
+    if (writer_ != nullptr) {
+        if (ending == Ending::Keep) {
+            writer_->Keep();
+        } else {
+            writer_->Discard();
+        }
+        ReleaseWriter();
+    }
+    for (SlaveRecorder* slave : slaves_) {
+        platform::CriticalSectionLock holdSlave(slave->lock_);
+        slave->EndAll(ending);
+        slave->EndRecording();
+    }
+}
+
+void Recorder::KeepAll() {
+    EndAll(Ending::Keep);
+}
+
+void Recorder::DiscardAll() {
+    EndAll(Ending::Discard);
+}
+
+void Recorder::NotifyStarted() {
+    if (bird_ != nullptr)
+        bird_->PostBirdEvent(BirdEvent::RecordingStarted);
+    for (SlaveRecorder* slave : slaves_)
+        slave->NotifyStarted();
+}
+
+void Recorder::NotifyStopped() {
+    if (bird_ != nullptr)
+        bird_->PostBirdEvent(BirdEvent::RecordingStopped);
+    for (SlaveRecorder* slave : slaves_)
+        slave->NotifyStopped();
+}
+
+void Recorder::AddSlave(SlaveRecorder* slave) {
+    platform::CriticalSectionLock hold(lock_);
+    if (sharedEvent_ == nullptr)
+        sharedEvent_ = std::make_unique<platform::Event>(true);
+    if (slave == nullptr || std::find(slaves_.begin(), slaves_.end(), slave) != slaves_.end()) {
+        return;
+    }
+    slaves_.push_back(slave);
+    // A slave writes real files exactly when its master does.
+    slave->monitorOnly_.store(monitorOnly(), std::memory_order_relaxed);
+}
+
+void Recorder::BuildWaitSet() {
+    platform::CriticalSectionLock hold(lock_);
+    const uint64_t ownThread = threadId();
+    if (slaves_.empty() || waitSetBuilt_ || ownThread == 0)
+        return;
+    for (const SlaveRecorder* slave : slaves_) {
+        if (slave->threadId() == 0)
+            return;  // tried again on the next block
+    }
+    std::vector<uint64_t> threads;
+    threads.reserve(slaves_.size());
+    for (SlaveRecorder* slave : slaves_) {
+        const uint64_t thread = slave->threadId();
+        if (thread == ownThread ||
+            std::find(threads.begin(), threads.end(), thread) != threads.end()) {
+            continue;
+        }
+        if (waitCount_ == kMaxWaitHandles)
+            break;
+        slave->WaitFor(busyFlagPointer_.load(std::memory_order_relaxed), sharedEvent_.get());
+        resumedHandles_[static_cast<size_t>(waitCount_)] = &slave->resumedEvent();
+        waitHandles_[static_cast<size_t>(waitCount_++)] = &slave->readyEvent();
+        threads.push_back(thread);
+    }
+    waitSetBuilt_ = true;
+}
+
+bool Recorder::LockSlaves(platform::CriticalSection& lock) {
+    lock.Enter();
+    platform::CriticalSectionLock hold(lock_);
+    slavesParked_ = false;
+    if (slaves_.empty() || !waitSetBuilt_ || waitCount_ == 0)
+        return true;
+    std::atomic<int32_t>* busy = busyFlagPointer_.load(std::memory_order_relaxed);
+    sharedEvent_->Reset();
+    busy->store(1, std::memory_order_seq_cst);
+    const std::span<platform::Event* const> ready(waitHandles_.data(),
+                                                  static_cast<size_t>(waitCount_));
+    if (!platform::Event::WaitAll(ready, kParkSlavesTimeoutMs)) {
+        // The slaves run on; whoever has parked already is released at once.
+        busy->store(0, std::memory_order_seq_cst);
+        sharedEvent_->Set();
+        for (platform::Event* event : ready)
+            event->Reset();
+        return false;
+    }
+    slavesParked_ = true;
+    return true;
+}
+
+void Recorder::UnlockSlaves(platform::CriticalSection& lock) {
+    {
+        platform::CriticalSectionLock hold(lock_);
+        if (slavesParked_) {
+            slavesParked_ = false;
+            busyFlagPointer_.load(std::memory_order_relaxed)->store(0, std::memory_order_seq_cst);
+            sharedEvent_->Set();
+            const size_t count = static_cast<size_t>(waitCount_);
+            platform::Event::WaitAll(
+                std::span<platform::Event* const>(resumedHandles_.data(), count), kParkedTimeoutMs);
+            for (size_t i = 0; i < count; ++i)
+                waitHandles_[i]->Reset();
+        }
+    }
+    lock.Leave();
+}
+
+int32_t Recorder::waitCount() const {
+    platform::CriticalSectionLock hold(lock_);
+    return waitCount_;
+}
+
+bool Recorder::HasWriter() const {
+    platform::CriticalSectionLock hold(lock_);
+    return writer_ != nullptr;
+}
+
+}  // namespace warblex

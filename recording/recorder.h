@@ -1,0 +1,148 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/settings_store.h"
+#include "platform/critical_section.h"
+#include "platform/event.h"
+#include "platform/local_time.h"
+#include "recording/high_pass_stage.h"
+#include "recording/pre_buffer.h"
+#include "recording/processing_element.h"
+#include "recording/sample_block.h"
+#include "recording/wav_file_writer.h"
+
+namespace warblex {
+
+class Bird;
+class DisplayLink;
+class SlaveRecorder;
+
+// The last element of a bird's chain: keeps the pre-buffer, feeds the bird's display, and
+// decides (in its subclass) when a WAV file is started, continued, kept or discarded.
+//
+// Three faces: a ProcessingElement fed by the chain on the audio thread, a SampleBlock read by
+// the bird's view, and a SettingsListener on the bird's settings (host's thread).
+//
+// The master side of master and slave recording lives here too: a recorder lists the slave
+// recorders that follow it, starts, keeps and discards their files with its own and posts
+// their notifications; slaves driven by other audio threads are parked between their blocks
+// while that happens (LockSlaves / UnlockSlaves).
+//
+// Locking: `lock_` (recursive) is held for a whole block and by everything that touches the
+// writer, the pre-buffer or the recording state. A master takes its slaves' locks after its own
+// (master before slave), and the display link's lock is taken inside it.
+class Recorder : public ProcessingElement, public SampleBlock, public SettingsListener {
+  public:
+    // Longest pre-buffer accepted, in samples (120 s, the most the settings pages offer).
+    static constexpr int32_t kMaxPreBufferSamples = 5292000;
+    // Distinct audio threads of slaves a master waits for.
+    static constexpr int kMaxWaitHandles = 20;
+    // How long a master waits for its slaves to park, and a slave stays parked.
+    static constexpr uint32_t kParkSlavesTimeoutMs = 8000;
+    static constexpr uint32_t kParkedTimeoutMs = 6000;
+
+    using Clock = platform::LocalTime (*)();
+
+    Recorder();
+    ~Recorder() override;
+
+    // ProcessingElement: Start resets; Stop ends the stream for the display, deletes an open
+    // recording (with its slaves'), resets and posts "recording stopped".
+    void Start() override;
+    void Stop() override;
+
+    // Lets a slave find its master among all recorders of the engine; nothing for the others.
+    virtual void FindMaster(const std::vector<Recorder*>& recorders);
+    // Releases the writer and zero-fills the pre-buffer; subclasses clear their counters.
+    virtual void Reset();
+    // Takes the bird's display link and the settings read once per engine start.
+    virtual void AttachBird(Bird* bird);
+    // Names and opens a new file, writes the pre-buffer and the block (when `samples` is not
+    // null), and starts the slaves' files under the same base name. A null `baseName` is made
+    // from the local clock.
+    virtual void StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName);
+
+    // SettingsListener: the mute flag.
+    void OnGetLong(SettingsStore& store, int32_t id, int32_t& value) override;
+    void OnSetLong(SettingsStore& store, int32_t id, int32_t value) override;
+    void OnSetFloat(SettingsStore& store, int32_t id, float value) override;
+
+    // Master side.
+    void AddSlave(SlaveRecorder* slave);
+    // Collects the ready events of slaves on other audio threads, once every slave has
+    // delivered a block. Runs at the start of every block.
+    void BuildWaitSet();
+    // Enters `lock` and parks the slaves of other threads; false when they did not park within
+    // kParkSlavesTimeoutMs (`lock` is still held). Always pair with UnlockSlaves.
+    bool LockSlaves(platform::CriticalSection& lock);
+    void UnlockSlaves(platform::CriticalSection& lock);
+
+    // For tests and views.
+    Bird* bird() const { return bird_; }
+    bool monitorOnly() const { return monitorOnly_.load(std::memory_order_relaxed); }
+    int32_t muted() const { return muted_.load(std::memory_order_relaxed); }
+    uint64_t threadId() const { return threadId_.load(std::memory_order_relaxed); }
+    const std::vector<SlaveRecorder*>& slaves() const { return slaves_; }
+    int32_t waitCount() const;
+    bool HasWriter() const;
+    const PreBuffer& preBuffer() const { return preBuffer_; }
+    // The clock that names files; tests fix it.
+    void SetClock(Clock clock) { clock_ = clock; }
+
+  protected:
+    // The class's handling of one block, with `lock_` held.
+    virtual void ProcessLocked(int16_t* samples, int32_t* bytes) = 0;
+
+    // The entry of recorders that decide for themselves: thread id, wait set, block under lock.
+    int32_t ProcessUnderLock(int16_t* samples, int32_t bytes);
+    // Mutes the block in place when asked, conditions it when the bird uses the filter,
+    // publishes it as the block shown and feeds the display. Answers the conditioned samples.
+    const int16_t* ConditionAndShow(int16_t* block, int32_t byteCount);
+
+    void ReleaseWriter();
+    void KeepAll();
+    void DiscardAll();
+    void NotifyStarted();
+    void NotifyStopped();
+
+    mutable platform::CriticalSection lock_;
+    std::unique_ptr<WavFileWriter> writer_;
+    PreBuffer preBuffer_;
+    HighPassStage filter_;
+    Bird* bird_ = nullptr;
+    DisplayLink* displayLink_ = nullptr;
+    std::atomic<int32_t> useHighPass_{0};
+
+  private:
+    friend class SlaveRecorder;
+    enum class Ending { Keep, Discard };
+    void EndAll(Ending ending);
+
+    std::atomic<bool> monitorOnly_{false};
+    std::atomic<int32_t> muted_{0};
+    std::atomic<uint64_t> threadId_{0};
+    Clock clock_;
+
+    // Master side: the slaves, the event that releases parked slaves of other threads, their
+    // ready events, and the busy flag that tells them to park.
+    std::vector<SlaveRecorder*> slaves_;
+    std::unique_ptr<platform::Event> sharedEvent_;
+    std::array<platform::Event*, kMaxWaitHandles> waitHandles_{};
+    // Set by each waited-for slave once it has left its parked wait, so that a release is never
+    // missed by a slave that had not woken before the next LockSlaves reset the shared event.
+    std::array<platform::Event*, kMaxWaitHandles> resumedHandles_{};
+    int32_t waitCount_ = 0;
+    bool waitSetBuilt_ = false;
+    bool slavesParked_ = false;
+    std::atomic<int32_t> ownBusyFlag_{0};
+    // This recorder's busy flag, or its master's once it waits for a master on another thread.
+    std::atomic<std::atomic<int32_t>*> busyFlagPointer_{&ownBusyFlag_};
+};
+
+}  // namespace warblex

@@ -1,0 +1,98 @@
+#include "recording/slave_recorder.h"
+
+#include "engine/bird.h"
+#include "platform/thread.h"
+#include "recording/audio_format.h"
+#include "recording/status_text.h"
+
+namespace warblex {
+
+int32_t SlaveRecorder::Process(int16_t* samples, int32_t bytes) {
+    threadId_.store(platform::CurrentThreadId(), std::memory_order_relaxed);
+    {
+        // Uncontended unless the master gave up waiting for this thread to park: then it keeps
+        // the master from changing the writer in the middle of this block.
+        platform::CriticalSectionLock hold(lock_);
+        ProcessLocked(samples, &bytes);
+    }
+    HandShake();
+    return 0;
+}
+
+void SlaveRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
+    const int32_t n = *bytes;
+    if (n <= 0)
+        return;
+    ConditionAndShow(samples, n);
+    preBuffer_.Push(samples, n);
+    if (recording() && writer_ != nullptr) {
+        writer_->Process(samples, n);
+        durationMs_.store(static_cast<int32_t>(MillisecondsOfBytes(writer_->bytesWritten())),
+                          std::memory_order_relaxed);
+    }
+}
+
+void SlaveRecorder::HandShake() {
+    const std::atomic<int32_t>* busy = busyFlagPointer_.load(std::memory_order_acquire);
+    if (busy->load(std::memory_order_seq_cst) != 1)
+        return;
+    platform::Event* release = masterSharedEvent_.load(std::memory_order_acquire);
+    if (release == nullptr)
+        return;
+    resumedEvent_.Reset();
+    readyEvent_.Set();
+    release->Wait(kParkedTimeoutMs);
+    resumedEvent_.Set();
+}
+
+void SlaveRecorder::WaitFor(std::atomic<int32_t>* masterBusyFlag,
+                            platform::Event* masterSharedEvent) {
+    masterSharedEvent_.store(masterSharedEvent, std::memory_order_release);
+    busyFlagPointer_.store(masterBusyFlag, std::memory_order_release);
+}
+
+void SlaveRecorder::FindMaster(const std::vector<Recorder*>& recorders) {
+    // The master's lock is taken before a slave's, never inside it: AddSlave runs without
+    // this recorder's lock.
+    std::string text = kMasterNotFoundText;
+    const std::string masterIdentity =
+        bird_ != nullptr ? bird_->Settings().MasterIdentity() : std::string();
+    for (Recorder* candidate : recorders) {
+        if (bird_ == nullptr)
+            break;
+        if (candidate == this || candidate == nullptr || candidate->bird() == nullptr)
+            continue;
+        if (candidate->bird()->Identity() == masterIdentity) {
+            candidate->AddSlave(this);
+            text = candidate->bird()->Name();
+            break;
+        }
+    }
+    platform::CriticalSectionLock hold(lock_);
+    masterText_ = text;
+}
+
+void SlaveRecorder::StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName) {
+    platform::CriticalSectionLock hold(lock_);
+    lastDurationMs_.store(durationMs(), std::memory_order_relaxed);
+    Recorder::StartFile(samples, bytes, baseName);
+    durationMs_.store(static_cast<int32_t>(MillisecondsOfBytes(writer_->bytesWritten())),
+                      std::memory_order_relaxed);
+}
+
+void SlaveRecorder::EndRecording() {
+    SetRecording(false);
+    lastDurationMs_.store(durationMs(), std::memory_order_relaxed);
+    durationMs_.store(0, std::memory_order_relaxed);
+}
+
+std::string SlaveRecorder::masterText() const {
+    platform::CriticalSectionLock hold(lock_);
+    return masterText_;
+}
+
+std::string SlaveRecorder::StatusText(int32_t displayMode) const {
+    return SlaveStatusText(recording(), masterText(), durationMs(), lastDurationMs(), displayMode);
+}
+
+}  // namespace warblex

@@ -1,0 +1,110 @@
+#include "recording/wav_file_writer.h"
+
+#include <cstring>
+#include <limits>
+
+#include "recording/audio_format.h"
+
+namespace warblex {
+
+WavHeader MakeWavHeader(uint32_t dataBytes) {
+    WavHeader header;
+    std::memcpy(header.riff, "RIFF", 4);
+    header.riffSize = dataBytes + 36u;
+    std::memcpy(header.wave, "WAVE", 4);
+    std::memcpy(header.fmt, "fmt ", 4);
+    header.formatSize = 16;
+    header.formatTag = 1;  // PCM
+    header.channels = 1;
+    header.samplesPerSecond = kSampleRate;
+    header.bytesPerSecond = kBytesPerSecond;
+    header.blockAlign = kBytesPerSample;
+    header.bitsPerSample = 16;
+    std::memcpy(header.data, "data", 4);
+    header.dataSize = dataBytes;
+    return header;
+}
+
+WavFileWriter::WavFileWriter(uint32_t maxDataBytes)
+    : maxDataBytes_(maxDataBytes), header_(MakeWavHeader(0)) {}
+
+WavFileWriter::~WavFileWriter() {
+    Close();
+}
+
+bool WavFileWriter::Accept(int32_t bytes) {
+    if (bytes < 2)
+        return false;
+    const uint32_t size = static_cast<uint32_t>(bytes);
+    if (size > maxDataBytes_ - bytesWritten_)
+        return false;
+    bytesWritten_ += size;
+    bytesSinceCutOffArmed_ += size;
+    return true;
+}
+
+int32_t WavFileWriter::Process(int16_t* samples, int32_t bytes) {
+    if (!file_.IsOpen() || !enabled_)
+        return 0;
+    const bool accepted = Accept(bytes);
+    // A failed write is not reported: the recording goes on, and the header still states what
+    // was meant to be written.
+    if (accepted)
+        file_.Write(samples, static_cast<size_t>(bytes));
+    if (next != nullptr)
+        return next->Process(samples, bytes);
+    return accepted ? bytes : 0;
+}
+
+bool WavFileWriter::Open(const std::string& tempPath, const std::string& finalPath) {
+    Close();
+    // A previous file stays where it is; this writer no longer answers for it.
+    tempPath_.clear();
+    bytesWritten_ = 0;
+    finalPath_ = finalPath;
+    header_ = MakeWavHeader(kProvisionalDataSize);
+    if (!file_.Open(tempPath, platform::File::Create::Always))
+        return false;
+    file_.Write(&header_, sizeof header_);
+    file_.Seek(sizeof header_, platform::File::Origin::Begin);
+    tempPath_ = tempPath;
+    return true;
+}
+
+void WavFileWriter::Close() {
+    if (!file_.IsOpen())
+        return;
+    header_ = MakeWavHeader(bytesWritten_);
+    file_.Seek(0, platform::File::Origin::Begin);
+    file_.Write(&header_, sizeof header_);
+    file_.Close();
+}
+
+void WavFileWriter::Discard() {
+    Close();
+    // Only a file this writer created is deleted; a writer whose Open failed has no path.
+    if (!tempPath_.empty())
+        platform::DeleteFile(tempPath_);
+    tempPath_.clear();
+}
+
+void WavFileWriter::Keep() {
+    Close();
+    if (!tempPath_.empty())
+        platform::MoveFileNoReplace(tempPath_, finalPath_);
+    tempPath_.clear();
+}
+
+void WavFileWriter::ArmCutOff(uint32_t milliseconds) {
+    bytesSinceCutOffArmed_ = 0;
+    // Single-precision 0.001 and truncation, so 1999 ms arms the same limit as 1000 ms.
+    const float seconds = static_cast<float>(milliseconds) * 0.001f;
+    const uint64_t limit = static_cast<uint64_t>(seconds) * kBytesPerSecond;
+    // Holds beyond 13.5 hours do not fit the 32-bit counter; they saturate instead of wrapping
+    // round to a short limit.
+    cutOffLimitBytes_ = limit > std::numeric_limits<uint32_t>::max()
+                            ? std::numeric_limits<uint32_t>::max()
+                            : static_cast<uint32_t>(limit);
+}
+
+}  // namespace warblex

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "platform/file.h"
+#include "recording/processing_element.h"
+
+namespace warblex {
+
+static_assert(std::endian::native == std::endian::little,
+              "the WAV header record is written as it lies in memory");
+
+// The 44-byte header of every WAV file the system writes, in file layout.
+struct WavHeader {
+    char riff[4];
+    uint32_t riffSize;  // data bytes + 36
+    char wave[4];
+    char fmt[4];
+    uint32_t formatSize;
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t samplesPerSecond;
+    uint32_t bytesPerSecond;
+    uint16_t blockAlign;
+    uint16_t bitsPerSample;
+    char data[4];
+    uint32_t dataSize;
+};
+static_assert(sizeof(WavHeader) == 44);
+
+// The header with its constant fields, both sizes set for `dataBytes` of samples.
+WavHeader MakeWavHeader(uint32_t dataBytes);
+
+// Sizes written into the header while a recording runs. Close patches the true ones; until then
+// a file left behind by a killed process must still open in ordinary readers. 0x7FFFF000 is
+// the "length unknown" marker that sox itself writes and recognises; libsndfile caps a data
+// size beyond the end of the file at the file's length. Both therefore read every sample that
+// reached the disk.
+inline constexpr uint32_t kProvisionalDataSize = 0x7FFFF000u;
+
+// The largest data size a WAV file can describe (RIFF size = data + 36 in 32 bits), rounded
+// down to whole samples.
+inline constexpr uint32_t kMaxWavDataBytes = (0xFFFFFFFFu - 36u) & ~1u;
+
+// Writes one recording: creates the file in the temporary folder, appends blocks straight
+// through (one write per block, no buffering), patches the header on close, and at the end
+// deletes the file or moves it to its final place.
+//
+// Used by one thread at a time; takes no lock.
+class WavFileWriter : public ProcessingElement {
+  public:
+    // `maxDataBytes` bounds the data so the header can always describe it; blocks that would go
+    // beyond it are refused (neither written nor counted).
+    explicit WavFileWriter(uint32_t maxDataBytes = kMaxWavDataBytes);
+    ~WavFileWriter() override;
+
+    // Appends a block of at least 2 bytes while a file is open and the writer is enabled.
+    // Answers the next element's result, else the bytes accepted.
+    int32_t Process(int16_t* samples, int32_t bytes) override;
+
+    // Creates `tempPath` (an existing file is truncated) and writes the header. False when the
+    // file cannot be created; the writer then writes and counts nothing.
+    virtual bool Open(const std::string& tempPath, const std::string& finalPath);
+    // Closes the file and deletes it.
+    virtual void Discard();
+    // Closes the file and moves it to the final path; when that fails (a file of that name
+    // exists) it stays, complete, in the temporary folder.
+    virtual void Keep();
+
+    // Starts the cut-off timer: the limit is `milliseconds` in whole seconds, as bytes.
+    void ArmCutOff(uint32_t milliseconds);
+
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool enabled() const { return enabled_; }
+    uint32_t bytesWritten() const { return bytesWritten_; }
+    uint32_t bytesSinceCutOffArmed() const { return bytesSinceCutOffArmed_; }
+    uint32_t cutOffLimitBytes() const { return cutOffLimitBytes_; }
+    const std::string& tempPath() const { return tempPath_; }
+    const std::string& finalPath() const { return finalPath_; }
+
+  protected:
+    // True when a block of `bytes` is accepted and counted.
+    bool Accept(int32_t bytes);
+
+    uint32_t bytesWritten_ = 0;
+    bool enabled_ = false;
+    std::string tempPath_;
+    std::string finalPath_;
+
+  private:
+    // Patches the sizes into the header and closes the file, if one is open.
+    void Close();
+
+    const uint32_t maxDataBytes_;
+    platform::File file_;
+    WavHeader header_;
+    uint32_t cutOffLimitBytes_ = 0;
+    uint32_t bytesSinceCutOffArmed_ = 0;
+};
+
+}  // namespace warblex

@@ -1,0 +1,460 @@
+// The engine's start and stop with birds on the fixture IO module: audio delivered by the
+// module's own threads ends in WAV files.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/bird.h"
+#include "engine/bird_engine.h"
+#include "engine/delivery_gate.h"
+#include "engine/input_group.h"
+#include "fake_links.h"
+#include "fixture_config.h"
+#include "iomodule/io_module_catalogue.h"
+#include "iomodule/io_stream.h"
+#include "recording/recorder.h"
+
+namespace warblex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeBirdControl;
+using testing::FakeEngineControl;
+using testing::MessageLog;
+using testing::PumpPending;
+using testing::PumpUntil;
+
+// A bird with a control whose window lives on the test's thread, and its own folders.
+struct TestBird {
+    TestBird(const fs::path& root, const std::string& name) {
+        temp = root / (name + "-temp");
+        completed = root / (name + "-completed");
+        fs::create_directories(temp);
+        fs::create_directories(completed);
+        control.window = window.window;
+        bird.SetControl(&control);
+        bird.SetStringValue(StringValueId::Name, name);
+        bird.SetStringValue(StringValueId::TempPath, temp.string());
+        bird.SetStringValue(StringValueId::CompletedPath, completed.string());
+        bird.SetLongValue(LongValueId::Mode, BirdMode::Active);
+    }
+    ~TestBird() { bird.SetControl(nullptr); }
+
+    std::vector<int32_t> Codes() const { return window.Codes(BirdEventMessage()); }
+    int CodeCount(BirdEvent code) const {
+        auto codes = Codes();
+        return static_cast<int>(std::count(codes.begin(), codes.end(), static_cast<int32_t>(code)));
+    }
+    std::string Status() const {
+        std::string all;
+        for (const std::string& line : control.status.lines)
+            all += line;
+        return all;
+    }
+    static std::vector<fs::path> Files(const fs::path& folder) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    MessageLog window;
+    FakeBirdControl control;
+    fs::path temp;
+    fs::path completed;
+    Bird bird;
+};
+
+std::vector<int16_t> ReadWav(const fs::path& path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return {};
+    std::vector<int16_t> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return samples;
+}
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("wbengine-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        engineControl.window = engineWindow.window;
+    }
+    void TearDown() override {
+        engine.reset();
+        IoModuleCatalogue::Instance().UnloadAll();
+        fs::remove_all(root);
+    }
+
+    // Installs the good fixture module with `config` and builds the engine on it.
+    void LoadFixture(const fixture::GoodModuleConfig& config = {}) {
+        modulePath = folder.InstallGood(config);
+        IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
+        catalogue.UnloadAll();
+        catalogue.LoadFrom(folder.Base());
+        ASSERT_EQ(catalogue.ModuleCount(), 1);
+        module = catalogue.ModuleAt(0);
+        engine = std::make_unique<BirdEngine>();
+        engine->SetControl(&engineControl);
+    }
+
+    TestBird& AddBird(const std::string& name) {
+        birds.push_back(std::make_unique<TestBird>(root, name));
+        return *birds.back();
+    }
+
+    // Chooses input device `deviceIndex` of the fixture and `channel` for the bird.
+    void SelectInput(TestBird& b, int deviceIndex, uint16_t channel) {
+        DeviceSelection& input = b.bird.Settings().Input();
+        input.SetModule(module);
+        input.SetDevice(module->InputDeviceAt(deviceIndex));
+        b.bird.SetLongValue(LongValueId::InputChannel, channel);
+    }
+    void SelectOutput(TestBird& b) {
+        DeviceSelection& output = b.bird.Settings().Output();
+        output.SetModule(module);
+        output.SetDevice(module->OutputDeviceAt(0));
+    }
+    // Every sample is a peak; each file is cut after `cutOffMs` and kept.
+    static void RecordShortFiles(TestBird& b, int32_t cutOffMs) {
+        b.bird.SetLongValue(LongValueId::PeakThreshold, 1);
+        b.bird.SetLongValue(LongValueId::PeakComparator, 1);
+        b.bird.SetLongValue(LongValueId::RecordingCutOff, cutOffMs);
+        b.bird.SetLongValue(LongValueId::HighPassFilter, 0);
+    }
+
+    std::vector<int32_t> EngineCodes() const { return engineWindow.Codes(EngineEventMessage()); }
+
+    fs::path root;
+    fixture::ModuleFolder folder;
+    std::string modulePath;
+    IoModule* module = nullptr;
+    MessageLog engineWindow;
+    FakeEngineControl engineControl;
+    std::vector<std::unique_ptr<TestBird>> birds;
+    std::unique_ptr<BirdEngine> engine;
+};
+
+constexpr int32_t kStereoDevice = 0;  // "Stereo In", kind 1
+constexpr int32_t kMonoDevice = 1;    // "Mono In", kind 2
+
+TEST_F(EngineTest, StartFailuresPostTheirCodesAndLeaveNothingOpen) {
+    LoadFixture();
+    // No bird at all.
+    EXPECT_FALSE(engine->Start());
+    PumpPending();
+    EXPECT_EQ(EngineCodes(), std::vector<int32_t>{0});
+    EXPECT_EQ(engine->State(), 0);
+
+    // An inactive bird takes no part and hears nothing.
+    TestBird& inactive = AddBird("inactive");
+    inactive.bird.SetLongValue(LongValueId::Mode, 0);
+    // A bird without a temporary path, not monitor-only.
+    TestBird& noTemp = AddBird("notemp");
+    SelectInput(noTemp, kMonoDevice, 0);
+    noTemp.bird.SetStringValue(StringValueId::TempPath, "");
+    // A bird whose input names no device.
+    TestBird& invalid = AddBird("invalid");
+    EXPECT_FALSE(engine->Start());
+    PumpPending();
+    EXPECT_EQ(EngineCodes(), (std::vector<int32_t>{0, 6, 2, 0}));
+    EXPECT_EQ(noTemp.Codes(), std::vector<int32_t>{4});
+    EXPECT_EQ(invalid.Codes(), std::vector<int32_t>{0});
+    EXPECT_TRUE(inactive.Codes().empty());
+    EXPECT_TRUE(inactive.control.status.lines.empty());
+    EXPECT_EQ(invalid.control.status.lines,
+              std::vector<std::string>{"Beginning initialization sequence...\r\n"});
+    EXPECT_TRUE(engine->Groups().empty());
+}
+
+TEST_F(EngineTest, AModuleThatRefusesToOpenPostsEightAndLeavesNoStream) {
+    fixture::GoodModuleConfig config;
+    config.openFails = true;
+    LoadFixture(config);
+    TestBird& b = AddBird("robin");
+    SelectInput(b, kMonoDevice, 0);
+    EXPECT_FALSE(engine->Start());
+    PumpPending();
+    EXPECT_EQ(EngineCodes(), std::vector<int32_t>{8});
+    EXPECT_TRUE(engine->Groups().empty());
+    EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 0);
+    EXPECT_FALSE(b.bird.IsRunning());
+}
+
+TEST_F(EngineTest, OneValidBirdRunsBesideAnInvalidOne) {
+    LoadFixture();
+    TestBird& invalid = AddBird("invalid");
+    TestBird& valid = AddBird("valid");
+    SelectInput(valid, kMonoDevice, 0);
+    SelectInput(invalid, kMonoDevice, 5);  // no such channel
+    ASSERT_TRUE(engine->Start());
+    PumpPending();
+    EXPECT_EQ(EngineCodes(), std::vector<int32_t>{2});
+    EXPECT_EQ(invalid.Codes(), std::vector<int32_t>{0});
+    EXPECT_TRUE(valid.bird.IsRunning());
+    EXPECT_EQ(engine->GetLongValue(1), 1);
+    engine->Stop();
+    EXPECT_EQ(engine->GetLongValue(1), 0);
+}
+
+TEST_F(EngineTest, ValuesOfTheEngine) {
+    LoadFixture();
+    EXPECT_EQ(engine->GetLongValue(1), 0);
+    EXPECT_EQ(engine->GetLongValue(2), -1);
+    EXPECT_EQ(engine->GetStringValue(4), "Warblex 4.11");
+    EXPECT_EQ(engine->GetStringValue(0), " ");
+}
+
+TEST_F(EngineTest, AMonoBirdRecordsWithTheStatusLinesOfAStartAndAStop) {
+    fixture::GoodModuleConfig config;
+    config.pattern = "ramp";
+    config.blockFrames = 441;
+    LoadFixture(config);
+    TestBird& b = AddBird("robin");
+    SelectInput(b, kMonoDevice, 0);
+    RecordShortFiles(b, 100);
+    b.bird.SetLongValue(LongValueId::PreBufferSamples, 441);
+
+    ASSERT_TRUE(engine->Start());
+    ASSERT_EQ(engine->Groups().size(), 1u);
+    EXPECT_EQ(engine->Groups()[0]->Splitter(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return b.CodeCount(BirdEvent::RecordingStopped) >= 1; }));
+    engine->Stop();
+    PumpPending();
+
+    const std::string identity = b.bird.Identity();
+    const std::vector<std::string> expected = {
+        "Beginning initialization sequence...\r\n",
+        "processing single input stream\r\n",
+        identity + " - IC:0\r\n",
+        "Pre-buffering set to 441 samples\r\n",
+        "starting input: Mono In",
+        " (complete) \r\n",
+        "stopping input: Mono In",
+        "*STOPPED*\r\n",
+        "---Engine Has Stopped---\r\n",
+    };
+    EXPECT_EQ(b.control.status.lines, expected);
+    EXPECT_FALSE(b.bird.IsRunning());
+    EXPECT_TRUE(engine->Groups().empty());
+    EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 0);
+    EXPECT_TRUE(TestBird::Files(b.temp).empty());  // nothing left open
+
+    // The kept file holds the pre-buffer (still silent when the first block triggered), then
+    // the ramp of the module's channel 0 without a break.
+    auto files = TestBird::Files(b.completed);
+    ASSERT_GE(files.size(), 1u);
+    SF_INFO info;
+    std::vector<int16_t> samples = ReadWav(files.front(), info);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 44100);
+    ASSERT_GE(samples.size(), 4410u);
+    for (size_t i = 442; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i], static_cast<int16_t>((samples[i - 1] + 1) % 32768)) << i;
+    }
+}
+
+TEST_F(EngineTest, BirdsOnBothSidesOfOneStereoDeviceShareOneStream) {
+    LoadFixture();
+    TestBird& left = AddBird("left");
+    TestBird& right = AddBird("right");
+    TestBird& alsoLeft = AddBird("alsoleft");
+    for (TestBird* b : {&left, &right, &alsoLeft})
+        RecordShortFiles(*b, 100);
+    SelectInput(left, kStereoDevice, 0);
+    SelectInput(right, kStereoDevice, 1);
+    SelectInput(alsoLeft, kStereoDevice, 0);
+
+    ASSERT_TRUE(engine->Start());
+    ASSERT_EQ(engine->Groups().size(), 1u);
+    const InputGroup& group = *engine->Groups()[0];
+    EXPECT_EQ(group.Members().size(), 3u);
+    EXPECT_NE(group.Splitter(), nullptr);
+    EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return left.CodeCount(BirdEvent::RecordingStopped) >= 1 &&
+               right.CodeCount(BirdEvent::RecordingStopped) >= 1 &&
+               alsoLeft.CodeCount(BirdEvent::RecordingStopped) >= 1;
+    }));
+    engine->Stop();
+
+    EXPECT_NE(left.Status().find("processing left side of stereo input"), std::string::npos);
+    EXPECT_NE(right.Status().find("processing right side of stereo input"), std::string::npos);
+    // Channel 0 carries the ramp, channel 1 its negation; each bird records its own side.
+    struct Side {
+        TestBird* bird;
+        int sign;
+    };
+    for (const Side& side : {Side{&left, 1}, Side{&right, -1}, Side{&alsoLeft, 1}}) {
+        auto files = TestBird::Files(side.bird->completed);
+        ASSERT_FALSE(files.empty()) << side.bird->bird.Name();
+        SF_INFO info;
+        std::vector<int16_t> samples = ReadWav(files.front(), info);
+        ASSERT_GT(samples.size(), 100u);
+        for (size_t i = 1; i < samples.size(); ++i) {
+            const int previous = side.sign * samples[i - 1];
+            ASSERT_EQ(side.sign * samples[i], (previous + 1) % 32768)
+                << side.bird->bird.Name() << " sample " << i;
+        }
+    }
+}
+
+TEST_F(EngineTest, AMonitorOnlyBirdWithoutFoldersRunsAndWritesNothing) {
+    LoadFixture();
+    TestBird& b = AddBird("monitor");
+    SelectInput(b, kMonoDevice, 0);
+    RecordShortFiles(b, 50);
+    b.bird.SetLongValue(LongValueId::Mode, BirdMode::Active | BirdMode::MonitorOnly);
+    b.bird.SetStringValue(StringValueId::TempPath, "");
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(PumpUntil([&] { return b.CodeCount(BirdEvent::RecordingStopped) >= 1; }));
+    engine->Stop();
+    EXPECT_TRUE(TestBird::Files(b.temp).empty());
+    EXPECT_TRUE(TestBird::Files(b.completed).empty());
+}
+
+TEST_F(EngineTest, TriggerSoundCompletesAtOnceWithoutOutputAndLaterWithOne) {
+    LoadFixture();
+    TestBird& silent = AddBird("silent");
+    TestBird& singer = AddBird("singer");
+    SelectInput(silent, kMonoDevice, 0);
+    SelectInput(singer, kStereoDevice, 0);
+    SelectOutput(singer);
+    ASSERT_TRUE(engine->Start());
+    EXPECT_EQ(silent.bird.OutputStream(), nullptr);
+    ASSERT_NE(singer.bird.OutputStream(), nullptr);
+    EXPECT_NE(singer.Status().find("starting output: Player (complete)\r\n"), std::string::npos);
+
+    silent.bird.TriggerSound();
+    PumpPending();
+    EXPECT_EQ(silent.CodeCount(BirdEvent::SoundCompleted), 1);
+
+    singer.bird.TriggerSound();
+    PumpPending();
+    ASSERT_TRUE(PumpUntil([&] { return singer.CodeCount(BirdEvent::SoundCompleted) == 1; }));
+    EXPECT_EQ(fixture::FixtureProbe(modulePath).SoundsCompleted("Player"), 1);
+    engine->Stop();
+    EXPECT_EQ(singer.bird.OutputStream(), nullptr);
+    EXPECT_NE(singer.Status().find("stopping output: Player*STOPPED*\r\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, ACallbackAfterTheGateClosedChangesNothing) {
+    LoadFixture();
+    TestBird& b = AddBird("robin");
+    SelectInput(b, kMonoDevice, 0);
+    RecordShortFiles(b, 50);
+    ASSERT_TRUE(engine->Start());
+    ProcessingElement* head = engine->Groups()[0]->Head();
+    deliveryEnabled.store(0);
+    // Wait until the module's own blocks can no longer be inside the chain, then knock on it.
+    platform::SleepMs(50);
+    PumpPending();
+    const auto before = b.Codes();
+    std::vector<int16_t> loud(4410, 30000);
+    InputGroup::InputBlockCallback(head, loud.data(), static_cast<int32_t>(loud.size() * 2));
+    InputGroup::OutputEventCallback(&b.bird, IoEventPlaybackDone);
+    PumpPending();
+    EXPECT_EQ(b.Codes(), before);
+    EXPECT_TRUE(TestBird::Files(b.temp).empty() || b.CodeCount(BirdEvent::RecordingStarted) > 0);
+    engine->Stop();
+}
+
+TEST_F(EngineTest, ASlaveOnAnotherDeviceRecordsWithItsMaster) {
+    fixture::GoodModuleConfig config;
+    config.monoInputs = 2;
+    LoadFixture(config);
+    TestBird& master = AddBird("master");
+    TestBird& slave = AddBird("slave");
+    SelectInput(master, kMonoDevice, 0);
+    SelectInput(slave, kMonoDevice + 1, 0);
+    RecordShortFiles(master, 100);
+    slave.bird.SetLongValue(LongValueId::HighPassFilter, 0);
+    slave.bird.SetLongValue(LongValueId::Mode, BirdMode::Active | BirdMode::Slave);
+    slave.bird.SetStringValue(StringValueId::MasterIdentity, master.bird.Identity());
+
+    ASSERT_TRUE(engine->Start());
+    EXPECT_EQ(engine->Groups().size(), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return slave.CodeCount(BirdEvent::RecordingStopped) >= 1; }));
+    engine->Stop();
+    PumpPending();
+    EXPECT_GE(slave.CodeCount(BirdEvent::RecordingStarted), 1);
+    auto masterFiles = TestBird::Files(master.completed);
+    auto slaveFiles = TestBird::Files(slave.completed);
+    ASSERT_FALSE(slaveFiles.empty());
+    ASSERT_FALSE(masterFiles.empty());
+    // The slave's file shares its master's base name.
+    const std::string masterName = masterFiles.front().filename().string();
+    const std::string slaveName = slaveFiles.front().filename().string();
+    EXPECT_EQ(masterName.substr(std::string("master").size()),
+              slaveName.substr(std::string("slave").size()));
+}
+
+TEST_F(EngineTest, StartingAndStoppingTwiceDoNothingMore) {
+    LoadFixture();
+    TestBird& b = AddBird("robin");
+    SelectInput(b, kMonoDevice, 0);
+    engine->Stop();  // stopped: nothing
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(engine->Start());
+    EXPECT_EQ(engine->Groups().size(), 1u);
+    EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 1);
+    engine->Stop();
+    engine->Stop();
+    EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 0);
+}
+
+TEST_F(EngineTest, ABirdDestroyedWhileRunningLeavesTheOthersRunning) {
+    LoadFixture();
+    TestBird& stays = AddBird("stays");
+    SelectInput(stays, kStereoDevice, 0);
+    auto leaving = std::make_unique<TestBird>(root, "leaving");
+    SelectInput(*leaving, kStereoDevice, 1);
+    ASSERT_TRUE(engine->Start());
+    ASSERT_EQ(engine->Groups()[0]->Members().size(), 2u);
+    leaving.reset();
+    ASSERT_EQ(engine->State(), 1);
+    ASSERT_EQ(engine->Groups().size(), 1u);
+    EXPECT_EQ(engine->Groups()[0]->Members(), std::vector<Bird*>{&stays.bird});
+    EXPECT_TRUE(stays.bird.IsRunning());
+    engine->Stop();
+}
+
+TEST_F(EngineTest, ManyStartsAndStopsLeaveNoStreamOpen) {
+    fixture::GoodModuleConfig config;
+    config.monoInputs = 2;
+    LoadFixture(config);
+    TestBird& a = AddBird("a");
+    TestBird& b = AddBird("b");
+    TestBird& c = AddBird("c");
+    SelectInput(a, kStereoDevice, 0);
+    SelectInput(b, kStereoDevice, 1);
+    SelectInput(c, kMonoDevice, 0);
+    SelectOutput(c);
+    for (TestBird* t : {&a, &b, &c})
+        RecordShortFiles(*t, 20);
+    fixture::FixtureProbe probe(modulePath);
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        ASSERT_TRUE(engine->Start()) << cycle;
+        ASSERT_EQ(probe.OpenStreamCount(), 3) << cycle;
+        engine->Stop();
+        ASSERT_EQ(probe.OpenStreamCount(), 0) << cycle;
+        PumpPending();
+    }
+    EXPECT_TRUE(TestBird::Files(a.temp).empty());
+    EXPECT_TRUE(TestBird::Files(c.temp).empty());
+}
+
+}  // namespace
+}  // namespace warblex
