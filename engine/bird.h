@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/bird_settings.h"
+#include "engine/bird_statistics.h"
 #include "engine/control_links.h"
 #include "engine/notifications.h"
 
@@ -95,6 +96,9 @@ class Bird {
     // completion posts it later.
     void TriggerSound();
 
+    // What the bird's recorders did; they add to it on their audio threads.
+    BirdStatistics& Statistics() const { return statistics_; }
+
     // Posts `code` to the control's notification window; dropped when there is none. Never
     // blocks; any thread.
     void PostBirdEvent(BirdEvent code) const;
@@ -105,6 +109,7 @@ class Bird {
     std::atomic<BirdPanelLink*> panel_{nullptr};
     IoStream* inputStream_ = nullptr;
     IoStream* outputStream_ = nullptr;
+    mutable BirdStatistics statistics_;
 };
 
 }  // namespace warblex

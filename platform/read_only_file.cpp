@@ -15,7 +15,8 @@ bool ReadOnlyFile::Open(const std::string& path) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -26,14 +27,18 @@ bool ReadOnlyFile::Open(const std::string& path) {
 }
 
 int64_t ReadOnlyFile::ReadAt(int64_t offset, void* data, size_t size) const {
-    if (fd_ < 0 || offset < 0) return -1;
+    if (fd_ < 0 || offset < 0)
+        return -1;
     size_t done = 0;
     char* bytes = static_cast<char*>(data);
     while (done < size) {
         ssize_t n = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? static_cast<int64_t>(done) : -1;
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done > 0 ? static_cast<int64_t>(done) : -1;
+        if (n == 0)
+            break;
         done += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(done);
@@ -41,7 +46,8 @@ int64_t ReadOnlyFile::ReadAt(int64_t offset, void* data, size_t size) const {
 
 int64_t ReadOnlyFile::Size() const {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return -1;
     return info.st_size;
 }
 

@@ -9,7 +9,7 @@ namespace platform {
 // A regular file opened for reading only, so that files the process may not write (installed
 // sounds, shared folders) can still be read. Folders, devices and pipes are refused.
 class ReadOnlyFile {
-public:
+  public:
     ReadOnlyFile() = default;
     ~ReadOnlyFile() { Close(); }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -23,7 +23,7 @@ public:
     int64_t Size() const;
     void Close();
 
-private:
+  private:
     int fd_ = -1;
 };
 

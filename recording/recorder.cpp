@@ -118,6 +118,10 @@ const int16_t* Recorder::ConditionAndShow(int16_t* block, int32_t byteCount) {
     }
     samples = conditioned;
     bytes = byteCount;
+    if (bird_ != nullptr && byteCount > 0) {
+        bird_->Statistics().bytesProcessed.fetch_add(static_cast<uint64_t>(byteCount),
+                                                    std::memory_order_relaxed);
+    }
     if (displayLink_ != nullptr)
         displayLink_->Feed(this, false);
     return conditioned;
@@ -130,17 +134,31 @@ void Recorder::ReleaseWriter() {
 void Recorder::EndAll(Ending ending) {
     platform::CriticalSectionLock hold(lock_);
     if (writer_ != nullptr) {
+        const uint64_t recorded = writer_->bytesWritten();
         if (ending == Ending::Keep) {
             writer_->Keep();
         } else {
             writer_->Discard();
         }
         ReleaseWriter();
+        CountEnding(ending, recorded);
     }
     for (SlaveRecorder* slave : slaves_) {
         platform::CriticalSectionLock holdSlave(slave->lock_);
         slave->EndAll(ending);
         slave->EndRecording();
+    }
+}
+
+void Recorder::CountEnding(Ending ending, uint64_t recordedBytes) {
+    // A monitor-only recorder counts without writing; it keeps and discards no file.
+    if (bird_ == nullptr || monitorOnly()) return;
+    BirdStatistics& statistics = bird_->Statistics();
+    if (ending == Ending::Keep) {
+        statistics.filesKept.fetch_add(1, std::memory_order_relaxed);
+        statistics.bytesKept.fetch_add(recordedBytes, std::memory_order_relaxed);
+    } else {
+        statistics.filesDiscarded.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

@@ -123,6 +123,7 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     friend class SlaveRecorder;
     enum class Ending { Keep, Discard };
     void EndAll(Ending ending);
+    void CountEnding(Ending ending, uint64_t recordedBytes);
 
     std::atomic<bool> monitorOnly_{false};
     std::atomic<int32_t> muted_{0};

@@ -256,6 +256,13 @@ TEST_F(EngineTest, AMonoBirdRecordsWithTheStatusLinesOfAStartAndAStop) {
     // the ramp of the module's channel 0 without a break.
     auto files = TestBird::Files(b.completed);
     ASSERT_GE(files.size(), 1u);
+    // The bird's totals agree with what is on disk.
+    const BirdStatistics& totals = b.bird.Statistics();
+    EXPECT_EQ(totals.filesKept.load(), files.size());
+    uint64_t keptBytes = 0;
+    for (const fs::path& file : files) keptBytes += fs::file_size(file) - 44;
+    EXPECT_EQ(totals.bytesKept.load(), keptBytes);
+    EXPECT_GE(totals.bytesProcessed.load(), keptBytes);
     SF_INFO info;
     std::vector<int16_t> samples = ReadWav(files.front(), info);
     EXPECT_EQ(info.channels, 1);

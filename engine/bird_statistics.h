@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace warblex {
+
+// Running totals of what a bird's recorder did, for summaries. The recorder adds to them on its
+// audio thread; anyone may read them at any time. Relaxed atomics: each total is exact, but two
+// totals read one after the other may be from different blocks.
+struct BirdStatistics {
+    std::atomic<uint64_t> bytesProcessed{0};  // audio that reached the recorder
+    std::atomic<uint32_t> filesKept{0};       // recordings moved to the completed folder
+    std::atomic<uint32_t> filesDiscarded{0};  // recordings deleted
+    std::atomic<uint64_t> bytesKept{0};       // audio in the kept recordings
+
+    void Reset() {
+        bytesProcessed.store(0, std::memory_order_relaxed);
+        filesKept.store(0, std::memory_order_relaxed);
+        filesDiscarded.store(0, std::memory_order_relaxed);
+        bytesKept.store(0, std::memory_order_relaxed);
+    }
+};
+
+}  // namespace warblex

@@ -1,0 +1,28 @@
+#include "modules/nidaq/loaded_task.h"
+
+namespace nidaq {
+
+bool LoadedTask::Load(const std::string& taskName) {
+    Clear();
+    TaskHandle handle = nullptr;
+    if (DAQmxLoadTask(taskName.c_str(), &handle) < 0 || handle == nullptr)
+        return false;
+    handle_ = handle;
+    DAQmxSetReadReadAllAvailSamp(handle_, 1);  // status not needed: reads ask for fixed counts
+    return true;
+}
+
+TaskHandle LoadedTask::Release() {
+    TaskHandle handle = handle_;
+    handle_ = nullptr;
+    return handle;
+}
+
+void LoadedTask::Clear() {
+    if (handle_ != nullptr) {
+        DAQmxClearTask(handle_);
+        handle_ = nullptr;
+    }
+}
+
+}  // namespace nidaq

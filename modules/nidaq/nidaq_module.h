@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "iomodule/io_module_interface.h"
+#include "modules/nidaq/device_discovery.h"
+#include "modules/nidaq/nidaq_capture.h"
+#include "modules/nidaq/nidaq_player.h"
+
+namespace nidaq {
+
+// The module's state: the devices found, the captures and the players. Used only from the
+// host's control thread, one call at a time.
+class NidaqModule {
+  public:
+    NidaqModule() = default;
+    NidaqModule(const NidaqModule&) = delete;
+    NidaqModule& operator=(const NidaqModule&) = delete;
+
+    // The module's single instance, made on first use and kept until the library goes.
+    static NidaqModule& Instance();
+
+    IoResult Init();
+    void Term();
+
+    int32_t DeviceCount(int direction) const;
+    IoResult CopyDevice(int direction, int32_t index, IoDeviceInfo* out) const;
+
+    IoResult OpenStream(IoStreamRecord* record, int32_t groupKey);
+    void CloseStream(IoStreamRecord* record);
+    IoResult StartStream(IoStreamRecord* record);
+    IoResult StopStream(IoStreamRecord* record);
+
+  private:
+    const std::vector<std::unique_ptr<NidaqDevice>>& DevicesOf(int direction) const;
+    const NidaqDevice* FindDevice(int direction, const uint8_t* deviceId) const;
+    bool TaskInUse(const NidaqDevice& device) const;
+    IoResult OpenOutput(IoStreamRecord& record, const NidaqDevice& device, int32_t groupKey);
+    IoResult OpenInput(IoStreamRecord& record, const NidaqDevice& device, int32_t groupKey);
+    NidaqPlayer* FindPlayer(const IoStreamRecord& record) const;
+    NidaqInputStream* FindInputStream(const IoStreamRecord& record) const;
+    void ReleaseAll();
+
+    // Declared first so that captures and players, which refer to devices, go before them.
+    DeviceLists lists_;
+    std::vector<std::unique_ptr<NidaqCapture>> captures_;
+    std::vector<std::unique_ptr<NidaqPlayer>> players_;
+};
+
+}  // namespace nidaq

@@ -1,0 +1,43 @@
+#include "modules/nidaq/sample_conversion.h"
+
+#include <cmath>
+
+namespace nidaq {
+namespace {
+
+constexpr long double kPositiveLimit = 32767.0L;
+constexpr long double kNegativeLimit = -32737.0L;
+constexpr long double kSampleMinimum = -32768.0L;
+
+}  // namespace
+
+int16_t SampleFromValue(double value) {
+    uint32_t whole = 0x80000000u;
+    if (value > -2147483649.0 && value < 2147483648.0) {
+        whole = static_cast<uint32_t>(static_cast<int32_t>(value));
+    }
+    return static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFFu));
+}
+
+int16_t ApplyGain(int16_t sample, float gain) {
+    if (sample == 0)
+        return 0;
+    long double product = static_cast<long double>(sample) * static_cast<long double>(gain);
+    if (std::isnan(product))
+        return 0;
+    if (sample > 0) {
+        if (product >= kPositiveLimit)
+            return 32767;
+        // Only a negative gain gets here; the cut keeps the result a sample.
+        if (product <= kSampleMinimum)
+            return -32768;
+    } else {
+        if (product <= kNegativeLimit)
+            return -32737;
+        if (product >= kPositiveLimit)
+            return 32767;
+    }
+    return static_cast<int16_t>(std::trunc(product));
+}
+
+}  // namespace nidaq

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace nidaq {
+
+// The 16-bit sample of a value read from NI-DAQmx in the task's (16-bit) units: truncated toward
+// zero to 32 bits, of which the low 16 are kept. There is deliberately no clamping, so 40000
+// wraps to -25536. Values beyond the 32-bit range (and NaN) give 0x80000000, as the processor's
+// own truncating conversion does, and so the sample 0.
+int16_t SampleFromValue(double value);
+
+// Applies an input gain to one sample. 0 stays 0; positive samples saturate at 32767, negative
+// ones at -32737 (the recorder's negative limit); otherwise the product is truncated toward
+// zero. Callers skip this step for a gain of exactly 1.0.
+int16_t ApplyGain(int16_t sample, float gain);
+
+}  // namespace nidaq

@@ -1,0 +1,47 @@
+// The conversion of values read from NI-DAQmx into 16-bit samples. The stand-in runtime
+// cannot produce fractional or out-of-range values (its sources are 16-bit), so the rule is
+// checked on its own here; the gain is checked through the module in capture_test.cpp.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "modules/nidaq/sample_conversion.h"
+
+namespace nidaq {
+namespace {
+
+TEST(SampleConversionTest, TruncatesTowardZeroAndKeepsLow16Bits) {
+    struct Case {
+        double value;
+        int16_t sample;
+    };
+    const Case cases[] = {
+        {-0.9, 0},         {32767.9, 32767}, {-32768.5, -32768}, {65536.0, 0},
+        {40000.0, -25536}, {0.9, 0},         {-1.5, -1},         {65535.0, -1},
+        {-32769.0, 32767}, {1e12, 0},        {-1e12, 0},         {std::nan(""), 0},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(SampleFromValue(row.value), row.sample) << row.value;
+    }
+}
+
+TEST(SampleConversionTest, GainSaturatesAtTheRecorderLimits) {
+    struct Case {
+        int16_t sample;
+        float gain;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {20000, 2.0f, 32767},   {-20000, 2.0f, -32737}, {3, 0.5f, 1},
+        {-3, 0.5f, -1},         {0, 2.0f, 0},           {16383, 2.0f, 32766},
+        {-16368, 2.0f, -32736}, {-32768, 1.5f, -32737}, {1000, -2.0f, -2000},
+        {-1000, -2.0f, 2000},   {20000, -2.0f, -32768}, {-20000, -2.0f, 32767},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(ApplyGain(row.sample, row.gain), row.result) << row.sample << " x " << row.gain;
+    }
+}
+
+}  // namespace
+}  // namespace nidaq
