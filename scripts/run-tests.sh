@@ -1,7 +1,46 @@
 #!/usr/bin/env bash
-# Sets up and builds the project (scripts/setup.sh), then runs the whole test suite.
+# Sets up and builds the project (scripts/setup.sh), then runs the whole test suite three times:
+# in the normal build, in an AddressSanitizer + UndefinedBehaviorSanitizer build (leak checking
+# on) and in a ThreadSanitizer build; then runs every fuzz target for a short, fixed time.
+#
+# WARBLEX_TEST_BUILDS limits the runs, e.g. WARBLEX_TEST_BUILDS="normal" for a quick check;
+# the default is "normal asan tsan fuzz".
 set -euo pipefail
 cd "$(dirname "$0")/.."
+builds=${WARBLEX_TEST_BUILDS:-normal asan tsan fuzz}
+jobs=$(nproc)
+
 bash scripts/setup.sh
-build_dir=${WARBLEX_BUILD_DIR:-build}
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+run_suite() {
+  local dir=$1
+  echo "=== test suite: $dir"
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900
+}
+
+for build in $builds; do
+  case "$build" in
+    normal)
+      run_suite "${WARBLEX_BUILD_DIR:-build}"
+      ;;
+    asan)
+      cmake -S . -B build-asan -G Ninja -DWARBLEX_SANITIZE=address -DWARBLEX_BUILD_BENCH=OFF
+      cmake --build build-asan --parallel "$jobs"
+      ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_suite build-asan
+      ;;
+    tsan)
+      cmake -S . -B build-tsan -G Ninja -DWARBLEX_SANITIZE=thread -DWARBLEX_BUILD_BENCH=OFF
+      cmake --build build-tsan --parallel "$jobs"
+      TSAN_OPTIONS=second_deadlock_stack=1 run_suite build-tsan
+      ;;
+    fuzz)
+      if [ -f scripts/run-fuzz.sh ]; then bash scripts/run-fuzz.sh; fi
+      ;;
+    *)
+      echo "unknown build '$build' in WARBLEX_TEST_BUILDS" >&2
+      exit 2
+      ;;
+  esac
+done
