@@ -13,12 +13,19 @@ struct BirdStatistics {
     std::atomic<uint32_t> filesKept{0};       // recordings moved to the completed folder
     std::atomic<uint32_t> filesDiscarded{0};  // recordings deleted
     std::atomic<uint64_t> bytesKept{0};       // audio in the kept recordings
+    // Writes that failed (file creation, a block, the header): each lost audio or a file.
+    std::atomic<uint32_t> writeFailures{0};
+    // Recordings to keep that could not be moved out of the temporary folder; they stay there,
+    // complete, under their own name.
+    std::atomic<uint32_t> filesLeftInTemp{0};
 
     void Reset() {
         bytesProcessed.store(0, std::memory_order_relaxed);
         filesKept.store(0, std::memory_order_relaxed);
         filesDiscarded.store(0, std::memory_order_relaxed);
         bytesKept.store(0, std::memory_order_relaxed);
+        writeFailures.store(0, std::memory_order_relaxed);
+        filesLeftInTemp.store(0, std::memory_order_relaxed);
     }
 };
 

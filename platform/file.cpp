@@ -113,10 +113,62 @@ void File::Close() {
     }
 }
 
+namespace {
+
+// Copies `from` into a new file `to` (which must not exist), flushed to the disk.
+bool CopyIntoNewFile(const std::string& from, const std::string& to) {
+    File source;
+    if (!source.Open(from, File::Create::Existing))
+        return false;
+    File target;
+    if (!target.Open(to, File::Create::New))
+        return false;
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const int64_t n = source.Read(buffer, sizeof buffer);
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        if (!target.Write(buffer, static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && target.Flush();
+    target.Close();
+    if (!ok)
+        ::unlink(to.c_str());
+    return ok;
+}
+
+// A move between two file systems: the data is copied under a hidden name beside the target,
+// which is then linked to the target name (failing when the target exists), so that the target
+// never shows a partial file; only then is the source removed.
+bool MoveAcrossFileSystems(const std::string& from, const std::string& to) {
+    const size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : to.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? to : to.substr(slash + 1);
+    const std::string partial = folder + "." + name + ".moving";
+    if (!CopyIntoNewFile(from, partial))
+        return false;
+    const bool linked = ::link(partial.c_str(), to.c_str()) == 0;
+    ::unlink(partial.c_str());
+    if (!linked)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
+    if (errno == EXDEV)
+        return MoveAcrossFileSystems(from, to);
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // File systems without RENAME_NOREPLACE: a hard link fails when the target exists.

@@ -15,7 +15,7 @@ class CountingFileWriter : public WavFileWriter {
     // Remembers both paths and starts counting from 0; always succeeds.
     bool Open(const std::string& tempPath, const std::string& finalPath) override;
     void Discard() override {}
-    void Keep() override {}
+    bool Keep() override { return true; }
 };
 
 }  // namespace warblex

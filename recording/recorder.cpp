@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/bird.h"
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "recording/counting_file_writer.h"
 #include "recording/display_link.h"
@@ -51,6 +52,20 @@ void Recorder::AttachBird(Bird* bird) {
     preBuffer_.Resize(samples > 0 ? samples * 2 : 0);
     useHighPass_.store(settings.HighPassFilter(), std::memory_order_relaxed);
     filter_.SetGain(settings.PeakGain());
+    const std::string tempFolder = bird->TempPath();
+    tempFolderAtStart_ =
+        !tempFolder.empty() && platform::DirectoryExists(tempFolder) ? tempFolder : std::string();
+}
+
+void Recorder::RestoreVanishedTempFolder() {
+    // A temporary folder that existed when the engine started and has gone since (cleaned up
+    // by someone, say) is made again, so that the next recordings go on. A folder that never
+    // existed is the user's mistake and stays missing; nothing is written then.
+    if (bird_ == nullptr || tempFolderAtStart_.empty())
+        return;
+    const std::string folder = bird_->TempPath();
+    if (folder == tempFolderAtStart_ && !platform::DirectoryExists(folder))
+        platform::CreateDirectories(folder);
 }
 
 void Recorder::StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName) {
@@ -65,7 +80,10 @@ void Recorder::StartFile(int16_t* samples, const int32_t* bytes, const std::stri
         writer_ = std::make_unique<CountingFileWriter>();
     } else {
         writer_ = std::make_unique<WavFileWriter>();
+        RestoreVanishedTempFolder();
     }
+    if (bird_ != nullptr)
+        writer_->SetStatistics(&bird_->Statistics());
     // A file that cannot be created leaves a writer that records nothing; the recording logic
     // runs on regardless.
     writer_->Open(paths.temp, paths.final);
@@ -120,7 +138,7 @@ const int16_t* Recorder::ConditionAndShow(int16_t* block, int32_t byteCount) {
     bytes = byteCount;
     if (bird_ != nullptr && byteCount > 0) {
         bird_->Statistics().bytesProcessed.fetch_add(static_cast<uint64_t>(byteCount),
-                                                    std::memory_order_relaxed);
+                                                     std::memory_order_relaxed);
     }
     if (displayLink_ != nullptr)
         displayLink_->Feed(this, false);
@@ -134,14 +152,19 @@ void Recorder::ReleaseWriter() {
 void Recorder::EndAll(Ending ending) {
     platform::CriticalSectionLock hold(lock_);
     if (writer_ != nullptr) {
-        const uint64_t recorded = writer_->bytesWritten();
+        // Kept audio is what reached the disk; a writer whose file could not be created has
+        // nothing to keep or discard (its failure is counted already).
+        const uint64_t recorded = writer_->bytesOnDisk();
+        const bool hasFile = !writer_->tempPath().empty();
+        bool moved = false;
         if (ending == Ending::Keep) {
-            writer_->Keep();
+            moved = writer_->Keep();
         } else {
             writer_->Discard();
         }
         ReleaseWriter();
-        CountEnding(ending, recorded);
+        if (hasFile)
+            CountEnding(ending, moved, recorded);
     }
     for (SlaveRecorder* slave : slaves_) {
         platform::CriticalSectionLock holdSlave(slave->lock_);
@@ -150,13 +173,16 @@ void Recorder::EndAll(Ending ending) {
     }
 }
 
-void Recorder::CountEnding(Ending ending, uint64_t recordedBytes) {
+void Recorder::CountEnding(Ending ending, bool moved, uint64_t recordedBytes) {
     // A monitor-only recorder counts without writing; it keeps and discards no file.
-    if (bird_ == nullptr || monitorOnly()) return;
+    if (bird_ == nullptr || monitorOnly())
+        return;
     BirdStatistics& statistics = bird_->Statistics();
-    if (ending == Ending::Keep) {
+    if (ending == Ending::Keep && moved) {
         statistics.filesKept.fetch_add(1, std::memory_order_relaxed);
         statistics.bytesKept.fetch_add(recordedBytes, std::memory_order_relaxed);
+    } else if (ending == Ending::Keep) {
+        statistics.filesLeftInTemp.fetch_add(1, std::memory_order_relaxed);
     } else {
         statistics.filesDiscarded.fetch_add(1, std::memory_order_relaxed);
     }

@@ -123,7 +123,11 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     friend class SlaveRecorder;
     enum class Ending { Keep, Discard };
     void EndAll(Ending ending);
-    void CountEnding(Ending ending, uint64_t recordedBytes);
+    void CountEnding(Ending ending, bool moved, uint64_t recordedBytes);
+    void RestoreVanishedTempFolder();
+
+    // The bird's temporary folder as it was when the engine started, when it existed then.
+    std::string tempFolderAtStart_;
 
     std::atomic<bool> monitorOnly_{false};
     std::atomic<int32_t> muted_{0};

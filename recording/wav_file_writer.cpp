@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/bird_statistics.h"
 #include "recording/audio_format.h"
 
 namespace warblex {
@@ -47,10 +48,19 @@ int32_t WavFileWriter::Process(int16_t* samples, int32_t bytes) {
     if (!file_.IsOpen() || !enabled_)
         return 0;
     const bool accepted = Accept(bytes);
-    // A failed write is not reported: the recording goes on, and the header still states what
-    // was meant to be written.
-    if (accepted)
-        file_.Write(samples, static_cast<size_t>(bytes));
+    if (accepted) {
+        if (file_.Write(samples, static_cast<size_t>(bytes))) {
+            bytesOnDisk_ += static_cast<uint32_t>(bytes);
+        } else {
+            // Part of the block may be on disk; the next block overwrites it so that the data
+            // stays whole samples, in order. The recording goes on (its length still counts
+            // the lost block), since the disk may have room again for the next one.
+            CountWriteFailure();
+            writeFailed_ = true;
+            file_.Seek(static_cast<int64_t>(sizeof header_) + bytesOnDisk_,
+                       platform::File::Origin::Begin);
+        }
+    }
     if (next != nullptr)
         return next->Process(samples, bytes);
     return accepted ? bytes : 0;
@@ -61,11 +71,18 @@ bool WavFileWriter::Open(const std::string& tempPath, const std::string& finalPa
     // A previous file stays where it is; this writer no longer answers for it.
     tempPath_.clear();
     bytesWritten_ = 0;
+    bytesOnDisk_ = 0;
+    writeFailed_ = false;
     finalPath_ = finalPath;
     header_ = MakeWavHeader(kProvisionalDataSize);
-    if (!file_.Open(tempPath, platform::File::Create::Always))
+    if (!file_.Open(tempPath, platform::File::Create::Always)) {
+        CountWriteFailure();
         return false;
-    file_.Write(&header_, sizeof header_);
+    }
+    if (!file_.Write(&header_, sizeof header_)) {
+        CountWriteFailure();
+        writeFailed_ = true;
+    }
     file_.Seek(sizeof header_, platform::File::Origin::Begin);
     tempPath_ = tempPath;
     return true;
@@ -74,10 +91,22 @@ bool WavFileWriter::Open(const std::string& tempPath, const std::string& finalPa
 void WavFileWriter::Close() {
     if (!file_.IsOpen())
         return;
-    header_ = MakeWavHeader(bytesWritten_);
+    if (writeFailed_) {
+        // Cut off what a failed write may have left beyond the last whole block.
+        file_.Seek(static_cast<int64_t>(sizeof header_) + bytesOnDisk_,
+                   platform::File::Origin::Begin);
+        file_.TruncateHere();
+    }
+    header_ = MakeWavHeader(bytesOnDisk_);
     file_.Seek(0, platform::File::Origin::Begin);
-    file_.Write(&header_, sizeof header_);
+    if (!file_.Write(&header_, sizeof header_))
+        CountWriteFailure();
     file_.Close();
+}
+
+void WavFileWriter::CountWriteFailure() {
+    if (statistics_ != nullptr)
+        statistics_->writeFailures.fetch_add(1, std::memory_order_relaxed);
 }
 
 void WavFileWriter::Discard() {
@@ -88,11 +117,11 @@ void WavFileWriter::Discard() {
     tempPath_.clear();
 }
 
-void WavFileWriter::Keep() {
+bool WavFileWriter::Keep() {
     Close();
-    if (!tempPath_.empty())
-        platform::MoveFileNoReplace(tempPath_, finalPath_);
+    const bool moved = !tempPath_.empty() && platform::MoveFileNoReplace(tempPath_, finalPath_);
     tempPath_.clear();
+    return moved;
 }
 
 void WavFileWriter::ArmCutOff(uint32_t milliseconds) {

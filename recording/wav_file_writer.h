@@ -9,6 +9,8 @@
 
 namespace warblex {
 
+struct BirdStatistics;
+
 static_assert(std::endian::native == std::endian::little,
               "the WAV header record is written as it lies in memory");
 
@@ -48,6 +50,11 @@ inline constexpr uint32_t kMaxWavDataBytes = (0xFFFFFFFFu - 36u) & ~1u;
 // through (one write per block, no buffering), patches the header on close, and at the end
 // deletes the file or moves it to its final place.
 //
+// A write that fails (a full disk, a vanished folder) loses its block but never the file: the
+// next block goes where the failed one began, and the header patched on close describes only
+// the samples that reached the disk, so a kept file is always whole. Each failure is counted in
+// the bird's totals, so that it does not go unnoticed.
+//
 // Used by one thread at a time; takes no lock.
 class WavFileWriter : public ProcessingElement {
   public:
@@ -66,15 +73,22 @@ class WavFileWriter : public ProcessingElement {
     // Closes the file and deletes it.
     virtual void Discard();
     // Closes the file and moves it to the final path; when that fails (a file of that name
-    // exists) it stays, complete, in the temporary folder.
-    virtual void Keep();
+    // exists, the completed folder is missing or read-only) it stays, complete, in the
+    // temporary folder. False when the file was not moved.
+    virtual bool Keep();
+
+    // Where failed writes are counted; null (the default) counts nothing. Set before Open.
+    void SetStatistics(BirdStatistics* statistics) { statistics_ = statistics; }
 
     // Starts the cut-off timer: the limit is `milliseconds` in whole seconds, as bytes.
     void ArmCutOff(uint32_t milliseconds);
 
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     bool enabled() const { return enabled_; }
+    // Data bytes accepted, written or not: the recording's length for durations and cut-offs.
     uint32_t bytesWritten() const { return bytesWritten_; }
+    // Data bytes that reached the file; the header is patched with this.
+    uint32_t bytesOnDisk() const { return bytesOnDisk_; }
     uint32_t bytesSinceCutOffArmed() const { return bytesSinceCutOffArmed_; }
     uint32_t cutOffLimitBytes() const { return cutOffLimitBytes_; }
     const std::string& tempPath() const { return tempPath_; }
@@ -92,8 +106,12 @@ class WavFileWriter : public ProcessingElement {
   private:
     // Patches the sizes into the header and closes the file, if one is open.
     void Close();
+    void CountWriteFailure();
 
     const uint32_t maxDataBytes_;
+    BirdStatistics* statistics_ = nullptr;
+    uint32_t bytesOnDisk_ = 0;
+    bool writeFailed_ = false;
     platform::File file_;
     WavHeader header_;
     uint32_t cutOffLimitBytes_ = 0;

@@ -78,6 +78,32 @@ TEST_F(FileTest, MoveNeverReplacesAnExistingTarget) {
     EXPECT_FALSE(platform::DeleteFile(Path("fresh")));
 }
 
+TEST_F(FileTest, MoveBetweenFileSystemsCopiesAndStillNeverReplaces) {
+    // /dev/shm is a memory file system on Linux, apart from the temporary folder's disk.
+    const fs::path other = fs::path("/dev/shm") / ("wbplat-move-" + root_.filename().string());
+    std::error_code error;
+    fs::create_directories(other, error);
+    if (error || fs::status(other).type() != fs::file_type::directory) {
+        GTEST_SKIP() << "no second file system";
+    }
+    std::string payload(200000, 'x');
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i * 7);
+    std::ofstream(Path("song.wav"), std::ios::binary) << payload;
+    std::ofstream(other / "taken.wav") << "old";
+
+    EXPECT_FALSE(platform::MoveFileNoReplace(Path("song.wav"), (other / "taken.wav").string()));
+    EXPECT_EQ(Contents((other / "taken.wav").string()), "old");
+    EXPECT_TRUE(platform::FileExists(Path("song.wav")));
+
+    ASSERT_TRUE(platform::MoveFileNoReplace(Path("song.wav"), (other / "song.wav").string()));
+    EXPECT_FALSE(platform::FileExists(Path("song.wav")));
+    EXPECT_EQ(Contents((other / "song.wav").string()), payload);
+    // Only the two targets are there: no partial copy is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 2);
+    fs::remove_all(other);
+}
+
 TEST_F(FileTest, DeleteOnCloseKeepsTheDataReachableOnlyThroughTheOpenFile) {
     platform::File file;
     ASSERT_TRUE(file.Open(Path("scratch"), platform::File::Create::Always, true));

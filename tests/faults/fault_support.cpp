@@ -1,0 +1,147 @@
+#include "fault_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace warblex::faults {
+
+FaultBird::FaultBird(const fs::path& root, const std::string& name) {
+    temp = root / (name + "-temp");
+    completed = root / (name + "-completed");
+    fs::create_directories(temp);
+    fs::create_directories(completed);
+    control.window = window.window;
+    bird.SetControl(&control);
+    bird.SetStringValue(StringValueId::Name, name);
+    bird.SetStringValue(StringValueId::TempPath, temp.string());
+    bird.SetStringValue(StringValueId::CompletedPath, completed.string());
+    bird.SetLongValue(LongValueId::Mode, BirdMode::Active);
+}
+
+FaultBird::~FaultBird() {
+    bird.SetControl(nullptr);
+}
+
+int FaultBird::Count(BirdEvent code) const {
+    auto codes = window.Codes(BirdEventMessage());
+    return static_cast<int>(std::count(codes.begin(), codes.end(), static_cast<int32_t>(code)));
+}
+
+std::string FaultBird::Status() const {
+    std::string all;
+    for (const std::string& line : control.status.lines)
+        all += line;
+    return all;
+}
+
+void FaultBird::RecordShortFiles(int32_t cutOffMs) {
+    bird.SetLongValue(LongValueId::PeakThreshold, 1);
+    bird.SetLongValue(LongValueId::PeakComparator, 1);
+    bird.SetLongValue(LongValueId::RecordingCutOff, cutOffMs);
+    bird.SetLongValue(LongValueId::HighPassFilter, 0);
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+RawHeader ReadRawHeader(const fs::path& path) {
+    RawHeader header;
+    std::ifstream in(path, std::ios::binary);
+    char bytes[44];
+    if (!in.read(bytes, sizeof bytes))
+        return header;
+    auto u32 = [&](int at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    header.read = std::string(bytes, 4) == "RIFF" && std::string(bytes + 36, 4) == "data";
+    header.riffSize = u32(4);
+    header.dataSize = u32(40);
+    return header;
+}
+
+SndfileContents ReadWithSndfile(const fs::path& path) {
+    SndfileContents contents;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &contents.info);
+    if (file == nullptr)
+        return contents;
+    contents.opened = true;
+    contents.samples.resize(static_cast<size_t>(contents.info.frames * contents.info.channels));
+    const sf_count_t read = sf_read_short(file, contents.samples.data(),
+                                          static_cast<sf_count_t>(contents.samples.size()));
+    contents.samples.resize(static_cast<size_t>(read));
+    sf_close(file);
+    return contents;
+}
+
+size_t FirstRampBreak(const std::vector<int16_t>& samples) {
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i] != static_cast<int16_t>((samples[i - 1] + 1) % 32768))
+            return i;
+    }
+    return samples.size();
+}
+
+bool IsCompleteWav(const fs::path& path) {
+    const RawHeader header = ReadRawHeader(path);
+    const uint64_t length = fs::file_size(path);
+    if (!header.read || length < 44 || header.dataSize != length - 44 ||
+        header.riffSize != header.dataSize + 36 || header.dataSize % 2 != 0) {
+        return false;
+    }
+    const SndfileContents contents = ReadWithSndfile(path);
+    return contents.opened && contents.samples.size() == header.dataSize / 2;
+}
+
+int StartChild(const std::vector<std::string>& argv, const fs::path& output) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int result = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0 ? pid : -1;
+}
+
+int WaitChild(int pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunChild(const std::vector<std::string>& argv, const fs::path& output) {
+    return WaitChild(StartChild(argv, output));
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace warblex::faults

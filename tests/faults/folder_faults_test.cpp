@@ -1,0 +1,133 @@
+// Recording on when the folders the user configured change under the running engine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/bird_engine.h"
+#include "fault_support.h"
+#include "fixture_config.h"
+#include "iomodule/io_module_catalogue.h"
+
+namespace warblex::faults {
+namespace {
+
+using testing::PumpPending;
+
+class FolderFaultsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("wbfaults-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fixture::GoodModuleConfig config;
+        config.stereoInputs = 0;
+        config.outputs = 0;
+        folder.InstallGood(config);
+        IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
+        catalogue.UnloadAll();
+        catalogue.LoadFrom(folder.Base());
+        ASSERT_EQ(catalogue.ModuleCount(), 1);
+        module = catalogue.ModuleAt(0);
+        engine = std::make_unique<BirdEngine>();
+        b = std::make_unique<FaultBird>(root, "robin");
+        DeviceSelection& input = b->bird.Settings().Input();
+        input.SetModule(module);
+        input.SetDevice(module->InputDeviceAt(0));
+        // One-second files of the ramp, each made in about 0.35 s.
+        b->RecordShortFiles(1000);
+    }
+    void TearDown() override {
+        if (engine)
+            engine->Stop();
+        b.reset();
+        engine.reset();
+        IoModuleCatalogue::Instance().UnloadAll();
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+    }
+    bool WaitForStops(int count) {
+        return PumpFor([&] { return b->Count(BirdEvent::RecordingStopped) >= count; });
+    }
+
+    fs::path root;
+    fixture::ModuleFolder folder;
+    IoModule* module = nullptr;
+    std::unique_ptr<BirdEngine> engine;
+    std::unique_ptr<FaultBird> b;
+};
+
+TEST_F(FolderFaultsTest, ATemporaryFolderRemovedWhileRecordingIsMadeAgain) {
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(WaitForStops(1));
+    fs::remove_all(b->temp);
+    const uint32_t keptBefore = b->bird.Statistics().filesKept.load();
+    // The next recordings go on into the completed folder.
+    ASSERT_TRUE(PumpFor([&] { return b->bird.Statistics().filesKept.load() >= keptBefore + 2; }));
+    engine->Stop();
+    PumpPending();
+    EXPECT_TRUE(fs::is_directory(b->temp));
+    const auto files = FilesIn(b->completed);
+    EXPECT_EQ(files.size(), b->bird.Statistics().filesKept.load());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_TRUE(IsCompleteWav(file));
+        const SndfileContents contents = ReadWithSndfile(file);
+        EXPECT_GE(contents.samples.size(), 44100u);
+        EXPECT_EQ(FirstRampBreak(contents.samples), contents.samples.size());
+    }
+}
+
+TEST_F(FolderFaultsTest, AnUnusableCompletedFolderLeavesWholeFilesInTheTemporaryFolder) {
+    enum class Fault { Missing, ReadOnly, IsAFile };
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    for (const Case& c : {Case{"missing", Fault::Missing}, Case{"read-only", Fault::ReadOnly},
+                          Case{"a file", Fault::IsAFile}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(b->completed);
+        fs::remove_all(b->temp);
+        fs::create_directories(b->temp);
+        b->bird.Statistics().Reset();
+        if (c.fault == Fault::ReadOnly) {
+            fs::create_directories(b->completed);
+            fs::permissions(b->completed, fs::perms::owner_read | fs::perms::owner_exec);
+            // The superuser writes into read-only folders; there is nothing to see then.
+            if (access(b->completed.c_str(), W_OK) == 0) {
+                fs::permissions(b->completed, fs::perms::owner_all);
+                continue;
+            }
+        } else if (c.fault == Fault::IsAFile) {
+            std::ofstream(b->completed) << "not a folder";
+        }
+        ASSERT_TRUE(engine->Start());
+        ASSERT_TRUE(PumpFor([&] { return b->bird.Statistics().filesLeftInTemp.load() >= 2; }));
+        engine->Stop();
+        PumpPending();
+        const BirdStatistics& totals = b->bird.Statistics();
+        EXPECT_EQ(totals.filesKept.load(), 0u);
+        // The recording open at the stop is discarded; every finished one stays, whole.
+        const auto files = FilesIn(b->temp);
+        EXPECT_EQ(files.size(), totals.filesLeftInTemp.load());
+        for (const fs::path& file : files) {
+            EXPECT_TRUE(IsCompleteWav(file)) << file;
+            EXPECT_EQ(FirstRampBreak(ReadWithSndfile(file).samples),
+                      ReadWithSndfile(file).samples.size());
+        }
+        EXPECT_EQ(fs::exists(b->completed), c.fault != Fault::Missing);
+        if (c.fault == Fault::ReadOnly) {
+            EXPECT_TRUE(FilesIn(b->completed).empty());
+            fs::permissions(b->completed, fs::perms::owner_all);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace warblex::faults
