@@ -14,7 +14,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction previousInterrupt;
 struct sigaction previousTerminate;
 
-void OnStopSignal(int number) { lastSignal.store(number, std::memory_order_relaxed); }
+void OnStopSignal(int number) {
+    lastSignal.store(number, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -34,8 +36,12 @@ StopSignals::~StopSignals() {
     ::sigaction(SIGTERM, &previousTerminate, nullptr);
 }
 
-bool StopSignals::Received() const { return lastSignal.load(std::memory_order_relaxed) != 0; }
+bool StopSignals::Received() const {
+    return lastSignal.load(std::memory_order_relaxed) != 0;
+}
 
-int StopSignals::LastSignal() const { return lastSignal.load(std::memory_order_relaxed); }
+int StopSignals::LastSignal() const {
+    return lastSignal.load(std::memory_order_relaxed);
+}
 
 }  // namespace platform

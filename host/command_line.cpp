@@ -1,0 +1,115 @@
+// The one file that includes CLI11 (slow to compile): the commands and their options.
+#include "host/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "host/demo_files.h"
+#include "host/devices_listing.h"
+#include "host/module_loading.h"
+#include "host/session_run.h"
+#include "iomodule/io_module_catalogue.h"
+#include "platform/environment.h"
+
+namespace warblex::host {
+namespace {
+
+constexpr const char* kModulesHelp =
+    "Folder holding the IO_Modules folder to load (default: the one beside warblex.ocx)";
+
+int ListDevices(bool json, const std::string& moduleFolder, const std::string& store) {
+    if (!store.empty())
+        platform::SetEnvironmentVariable("WARBLEX_DAQMX_STORE", store);
+    ModulesLoaded modules(IoModuleCatalogue::Instance(), moduleFolder);
+    if (json)
+        WriteDevicesJson(std::cout, IoModuleCatalogue::Instance());
+    else
+        PrintDeviceTable(std::cout, IoModuleCatalogue::Instance());
+    return 0;
+}
+
+int RunDemo(std::optional<double> seconds, const std::string& folder,
+            const std::string& moduleFolder) {
+    DemoFiles files;
+    std::string problem;
+    if (!WriteDemoFiles(folder, files, problem)) {
+        std::cerr << "warblex demo: " << problem << "\n";
+        return kBadSession;
+    }
+    std::cout << "Demo session " << files.session << " (task store " << files.store << ")\n";
+    RunOptions options;
+    options.sessionPath = files.session;
+    options.seconds = seconds;
+    options.eventsPath = files.folder + "/events.jsonl";
+    options.summaryPath = files.folder + "/summary.json";
+    options.moduleFolder = moduleFolder;
+    const int code = RunSession(options, std::cout, std::cerr);
+    if (code == kRunOk) {
+        std::cout << "\nKept recordings: " << files.folder << "/completed/<bird name>/\n"
+                  << "Summary: " << options.summaryPath << "  Events: " << options.eventsPath
+                  << "\n";
+    }
+    return code;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    CLI::App app{"warblex: records bird song from many birds at once, as a session describes."};
+    app.require_subcommand(1);
+
+    bool json = false;
+    std::string devicesModules;
+    std::string store;
+    CLI::App* devices = app.add_subcommand(
+        "devices", "List the IO modules with their devices, formats and channels");
+    devices->add_flag("--json", json, "Print JSON instead of a table");
+    devices->add_option("--modules", devicesModules, kModulesHelp);
+    devices->add_option("--store", store, "NI-DAQmx task store to use (sets WARBLEX_DAQMX_STORE)");
+
+    RunOptions run;
+    double runSeconds = 0;
+    CLI::App* runCommand = app.add_subcommand(
+        "run", "Run the birds of a session until the time is up, Ctrl-C or SIGTERM");
+    runCommand->add_option("session", run.sessionPath, "Session file (TOML)")->required();
+    CLI::Option* secondsOption = runCommand
+                                     ->add_option("--seconds", runSeconds,
+                                                  "Stop after this many seconds (default: run "
+                                                  "until Ctrl-C or SIGTERM)")
+                                     ->check(CLI::PositiveNumber);
+    runCommand->add_option("--events", run.eventsPath,
+                           "Write every notification as one JSON object per line to this file");
+    runCommand->add_option("--summary", run.summaryPath,
+                           "Write the summary of the run as JSON to this file");
+    runCommand->add_option("--modules", run.moduleFolder, kModulesHelp);
+
+    double demoSeconds = 20;
+    std::string demoFolder = "warblex-demo";
+    std::string demoModules;
+    CLI::App* demo = app.add_subcommand(
+        "demo", "Write a demo task store and session into a folder and run them");
+    demo->add_option("--seconds", demoSeconds, "How long to run (default 20)")
+        ->check(CLI::PositiveNumber);
+    demo->add_option("--out", demoFolder, "Folder for the demo's files (default ./warblex-demo)");
+    demo->add_option("--modules", demoModules, kModulesHelp);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Help is a success; any other problem with the command line is bad input.
+        return app.exit(error) == 0 ? 0 : kBadSession;
+    }
+
+    if (devices->parsed())
+        return ListDevices(json, devicesModules, store);
+    if (runCommand->parsed()) {
+        if (secondsOption->count() > 0)
+            run.seconds = runSeconds;
+        return RunSession(run, std::cout, std::cerr);
+    }
+    return RunDemo(demoSeconds, demoFolder, demoModules);
+}
+
+}  // namespace warblex::host

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+
+class IoModuleCatalogue;
+
+namespace warblex::host {
+
+// Every loaded module with its version and moduleId, and its input and output devices with
+// their DeviceIds (base64) and formats (index, kind, name, channels), as an indented table.
+void PrintDeviceTable(std::ostream& out, const IoModuleCatalogue& catalogue);
+
+// The same as JSON:
+// {"modules": [{"name", "version", "moduleId", "inputs": [{"name", "deviceId", "formats":
+//   [{"index", "kind", "kindText", "name", "channels": [names]}]}], "outputs": [same]}]}
+void WriteDevicesJson(std::ostream& out, const IoModuleCatalogue& catalogue);
+
+}  // namespace warblex::host

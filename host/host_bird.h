@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/bird.h"
+#include "host/device_resolver.h"
+#include "host/host_bird_control.h"
+#include "host/session.h"
+
+namespace warblex::host {
+
+class NotificationLog;
+
+// Everything a bird of the session needs before it is built: its settings as read, its
+// devices as found, and the two folders it writes to.
+struct BirdPlan {
+    const SessionBird* spec = nullptr;
+    ResolvedDevice input;
+    std::optional<ResolvedDevice> output;
+    std::string tempPath;
+    std::string completedPath;
+    bool writesFiles = false;  // not monitor-only: its folders must exist
+};
+
+// One bird of a run with the control it reports to. The bird is set up from its plan the way
+// a host sets up a bird control: by its setting IDs and its two selections.
+//
+// Host's thread only.
+class HostBird {
+  public:
+    HostBird(const BirdPlan& plan, NotificationLog& log);
+    ~HostBird();
+    HostBird(const HostBird&) = delete;
+    HostBird& operator=(const HostBird&) = delete;
+
+    Bird& Get() { return bird_; }
+    const Bird& Get() const { return bird_; }
+    const std::string& Name() const { return name_; }
+
+    // Makes this bird follow `master` (stores the master's identity).
+    void Follow(const HostBird& master);
+
+  private:
+    std::string name_;
+    HostBirdControl control_;  // outlives the bird, which points at it
+    Bird bird_;
+};
+
+}  // namespace warblex::host

@@ -1,0 +1,40 @@
+#include "host/host_bird_control.h"
+
+#include <utility>
+
+#include "engine/notifications.h"
+#include "host/notification_log.h"
+
+namespace warblex::host {
+
+HostBirdControl::HostBirdControl(std::string birdName, NotificationLog& log)
+    : birdName_(std::move(birdName)), log_(log) {
+    window_.store(platform::CreateWindow(
+        [this](platform::WindowHandle, platform::MessageId message, platform::WParam wParam,
+               platform::LParam) { return OnMessage(message, wParam); }));
+}
+
+HostBirdControl::~HostBirdControl() {
+    const platform::WindowHandle window = window_.exchange(platform::kNoWindow);
+    platform::DestroyWindow(window);
+}
+
+void HostBirdControl::ClearStatusLines() {
+    pendingLine_.clear();
+}
+
+void HostBirdControl::AddStatusLine(const std::string& text, bool newLine) {
+    pendingLine_ += text;
+    if (newLine) {
+        log_.StatusLine(birdName_, pendingLine_);
+        pendingLine_.clear();
+    }
+}
+
+platform::LResult HostBirdControl::OnMessage(platform::MessageId message, platform::WParam wParam) {
+    if (message == BirdEventMessage())
+        log_.BirdNotification(birdName_, static_cast<int32_t>(wParam));
+    return 0;
+}
+
+}  // namespace warblex::host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "engine/control_links.h"
+#include "platform/window.h"
+
+namespace warblex::host {
+
+class NotificationLog;
+
+// Stands where a bird control stands: owns the window the bird's notifications are posted to
+// and the bird's status lines, and hands both, on the host's thread, to the run's log. A status
+// line goes to the log when it is complete (AddStatusLine with newLine).
+//
+// Built and destroyed on the host's thread (the window belongs to it).
+class HostBirdControl : public BirdControlLink, public BirdStatusLines {
+  public:
+    HostBirdControl(std::string birdName, NotificationLog& log);
+    ~HostBirdControl() override;
+    HostBirdControl(const HostBirdControl&) = delete;
+    HostBirdControl& operator=(const HostBirdControl&) = delete;
+
+    // BirdControlLink
+    platform::WindowHandle NotificationWindow() const override { return window_.load(); }
+    BirdStatusLines* StatusLines() override { return this; }
+
+    // BirdStatusLines
+    void ClearStatusLines() override;
+    void AddStatusLine(const std::string& text, bool newLine) override;
+
+  private:
+    platform::LResult OnMessage(platform::MessageId message, platform::WParam wParam);
+
+    std::string birdName_;
+    NotificationLog& log_;
+    std::string pendingLine_;  // text of the line not yet ended
+    std::atomic<platform::WindowHandle> window_{platform::kNoWindow};
+};
+
+}  // namespace warblex::host

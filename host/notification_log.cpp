@@ -1,0 +1,53 @@
+#include "host/notification_log.h"
+
+#include <cstdio>
+
+#include "engine/notifications.h"
+#include "host/json_text.h"
+
+namespace warblex::host {
+
+NotificationLog::NotificationLog(std::ostream& console, std::ostream* events)
+    : console_(console), events_(events), start_(std::chrono::steady_clock::now()) {}
+
+void NotificationLog::StartClock() {
+    start_ = std::chrono::steady_clock::now();
+}
+
+double NotificationLog::SecondsSinceStart() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void NotificationLog::EngineNotification(int32_t code) {
+    Record(false, "", code, EngineEventText(code));
+}
+
+void NotificationLog::BirdNotification(const std::string& bird, int32_t code) {
+    Record(true, bird, code, BirdEventText(code));
+}
+
+void NotificationLog::StatusLine(const std::string& bird, const std::string& line) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%8.3f] ", SecondsSinceStart());
+    console_ << stamp << bird << ": " << line << "\n" << std::flush;
+}
+
+void NotificationLog::Record(bool fromBird, const std::string& bird, int32_t code,
+                             const char* text) {
+    const std::string description = text != nullptr ? text : "(unknown code)";
+    const double t = SecondsSinceStart();
+    entries_.push_back({t, fromBird, bird, code, description});
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%8.3f] ", t);
+    console_ << stamp << (fromBird ? bird : std::string("engine")) << " (" << code << ") "
+             << description << "\n"
+             << std::flush;
+    if (events_ != nullptr) {
+        *events_ << "{\"t\": " << JsonSeconds(t) << ", \"source\": "
+                 << (fromBird ? "\"bird\", \"bird\": " + JsonString(bird) : "\"engine\"")
+                 << ", \"code\": " << code << ", \"text\": " << JsonString(description) << "}\n"
+                 << std::flush;
+    }
+}
+
+}  // namespace warblex::host

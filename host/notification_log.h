@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace warblex::host {
+
+// Where the notifications and status lines of a run go: one line each on the console, and,
+// when an events stream is given, one JSON object per line per notification:
+//   {"t": 1.234, "source": "bird", "bird": "Robin", "code": 2, "text": "..."}
+// ("bird" only for bird notifications). Remembers every notification for the end of the run.
+//
+// Host's thread only (the windows that receive the notifications live there).
+class NotificationLog {
+  public:
+    struct Entry {
+        double t;
+        bool fromBird;
+        std::string bird;
+        int32_t code;
+        std::string text;
+    };
+
+    NotificationLog(std::ostream& console, std::ostream* events);
+
+    // Time zero of the run; "t" counts from here.
+    void StartClock();
+    double SecondsSinceStart() const;
+
+    void EngineNotification(int32_t code);
+    void BirdNotification(const std::string& bird, int32_t code);
+    void StatusLine(const std::string& bird, const std::string& line);
+
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+  private:
+    void Record(bool fromBird, const std::string& bird, int32_t code, const char* text);
+
+    std::ostream& console_;
+    std::ostream* events_;
+    std::chrono::steady_clock::time_point start_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace warblex::host

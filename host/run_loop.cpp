@@ -1,0 +1,50 @@
+#include "host/run_loop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/notification_log.h"
+#include "host/schedule.h"
+#include "platform/signals.h"
+#include "platform/window.h"
+
+namespace warblex::host {
+namespace {
+
+// A stop signal cannot wake the message wait, so the wait is never longer than this.
+constexpr double kLongestWaitSeconds = 0.05;
+
+}  // namespace
+
+void DispatchPendingMessages() {
+    platform::Message message;
+    while (platform::PeekMessage(message, platform::PeekMode::kRemove))
+        platform::DispatchMessage(message);
+}
+
+RunLoop::RunLoop(const NotificationLog& clock, RunSchedule& schedule,
+                 const platform::StopSignals& signals, std::optional<double> seconds)
+    : clock_(clock), schedule_(schedule), signals_(signals), seconds_(seconds) {}
+
+RunLoop::End RunLoop::Run() {
+    for (;;) {
+        DispatchPendingMessages();
+        if (signals_.Received())
+            return End::StopSignal;
+        const double now = clock_.SecondsSinceStart();
+        if (seconds_ && now >= *seconds_)
+            return End::TimeUp;
+        schedule_.RunDue(now);
+
+        double wait = kLongestWaitSeconds;
+        if (seconds_)
+            wait = std::min(wait, *seconds_ - now);
+        const double next = schedule_.NextDue();
+        if (next >= 0)
+            wait = std::min(wait, next - now);
+        const auto waitMs = static_cast<uint32_t>(std::clamp(std::ceil(wait * 1000), 0.0, 1000.0));
+        platform::WaitMessage(waitMs);
+    }
+}
+
+}  // namespace warblex::host

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+
+namespace platform {
+class StopSignals;
+}
+
+namespace warblex::host {
+
+class NotificationLog;
+class RunSchedule;
+
+// Dispatches everything the calling thread's queue holds right now.
+void DispatchPendingMessages();
+
+// The host's message loop while the engine runs: delivers the notifications as they arrive,
+// runs the schedule, and ends when the time is up or a stop signal came.
+//
+// Host's thread only.
+class RunLoop {
+  public:
+    enum class End { TimeUp, StopSignal };
+
+    // `seconds` empty: run until a stop signal.
+    RunLoop(const NotificationLog& clock, RunSchedule& schedule,
+            const platform::StopSignals& signals, std::optional<double> seconds);
+
+    End Run();
+
+  private:
+    const NotificationLog& clock_;
+    RunSchedule& schedule_;
+    const platform::StopSignals& signals_;
+    std::optional<double> seconds_;
+};
+
+}  // namespace warblex::host

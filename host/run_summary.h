@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace warblex::host {
+
+class HostBird;
+
+// What one bird did in a run, from its statistics.
+struct BirdSummary {
+    std::string name;
+    double secondsProcessed = 0;  // audio that reached the bird's recorder
+    uint32_t filesKept = 0;
+    uint32_t filesDiscarded = 0;
+    double secondsRecorded = 0;  // audio in the kept files
+};
+
+std::vector<BirdSummary> SummariseBirds(const std::vector<std::unique_ptr<HostBird>>& birds);
+
+// {"birds": [{"name": ..., "seconds_processed": ..., "files_kept": ..., "files_discarded": ...,
+//   "seconds_recorded": ...}]}
+void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds);
+
+// The same as a table, one row per bird.
+void PrintSummaryTable(std::ostream& out, const std::vector<BirdSummary>& birds);
+
+}  // namespace warblex::host

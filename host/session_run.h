@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace warblex::host {
+
+// How `warblex run` was asked to run a session.
+struct RunOptions {
+    std::string sessionPath;
+    std::optional<double> seconds;  // empty: until Ctrl-C or SIGTERM
+    std::string eventsPath;         // empty: no events file
+    std::string summaryPath;        // empty: no summary file
+    std::string moduleFolder;       // folder holding IO_Modules; empty: beside the control module
+};
+
+// Exit codes of a run.
+inline constexpr int kRunOk = 0;
+inline constexpr int kEngineNotStarted = 1;
+inline constexpr int kBadSession = 2;
+
+// Reads and checks the session, loads the IO modules, resolves every bird's devices, creates
+// the folders, builds the birds and runs the engine until the time is up or a stop signal
+// comes; then stops the engine, prints the summary and writes the requested files.
+// Notifications and status lines go to `out` as they arrive; problems to `err`, one line each.
+// Nothing is created and nothing is started while the session has a problem.
+int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace warblex::host
