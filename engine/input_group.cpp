@@ -43,7 +43,7 @@ void AddToSide(StereoSplitter& splitter, ClipDetector* detector, Bird* bird) {
 
 }  // namespace
 
-InputGroup::InputGroup() = default;
+InputGroup::InputGroup() : counts_(std::make_shared<InputDeliveryCounts>()) {}
 
 InputGroup::~InputGroup() {
     StopStreams();
@@ -135,8 +135,8 @@ bool InputGroup::OpenStreams(int32_t groupKey) {
     if (inputStream_ == nullptr)
         return false;
     if (head_ != nullptr) {
-        inputStream_->SetSampleCallback(&InputGroup::InputBlockCallback);
-        inputStream_->SetUserData(head_);
+        inputStream_->SetSampleCallback(&InputGroup::GroupBlockCallback);
+        inputStream_->SetUserData(this);
     }
     outputStreams_.clear();
     outputStreams_.resize(members_.size());
@@ -264,6 +264,22 @@ void InputGroup::InputBlockCallback(void* head, const int16_t* samples, int32_t 
     // The block belongs to the module for the length of this call; the chain may condition it
     // in place (muting, filtering) before it reaches the recorder.
     static_cast<ProcessingElement*>(head)->Process(const_cast<int16_t*>(samples), byteCount);
+}
+
+void InputGroup::GroupBlockCallback(void* group, const int16_t* samples, int32_t byteCount) {
+    if (group == nullptr)
+        return;
+    auto* self = static_cast<InputGroup*>(group);
+    // head_ and counts_ are set before the stream starts and stay until it has stopped.
+    InputDeliveryCounts& counts = *self->counts_;
+    counts.blocksReceived.fetch_add(1, std::memory_order_relaxed);
+    // One look at the gate decides both the count and the delivery, so that every block is
+    // either dropped or processed, never neither.
+    if (deliveryEnabled.load(std::memory_order_acquire) == 0 || self->head_ == nullptr) {
+        counts.blocksDropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    self->head_->Process(const_cast<int16_t*>(samples), byteCount);
 }
 
 void InputGroup::OutputEventCallback(void* bird, int32_t eventCode) {

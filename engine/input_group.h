@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,6 +14,17 @@ class ClipDetector;
 class ProcessingElement;
 class Recorder;
 class StereoSplitter;
+
+// What a group's input callback saw during one run, so that a summary (or a test) can account
+// for every block the module delivered: received - dropped is what entered the chain, and each
+// of the group's recorders gets all of those. Blocks are dropped only while the delivery gate is
+// closed, at the edges of a start and a stop. Written on the module's input thread with relaxed
+// atomics (no lock on the audio path); each total is exact once the input stream has stopped.
+// Shared, so that the totals of a run can be read after the engine has deleted the group.
+struct InputDeliveryCounts {
+    std::atomic<uint64_t> blocksReceived{0};
+    std::atomic<uint64_t> blocksDropped{0};  // received while the delivery gate was closed
+};
 
 // The birds that share one input device during one engine run, and everything that exists only
 // while the engine runs for them: the input stream, the members' output streams, their
@@ -57,8 +69,11 @@ class InputGroup {
     void Finish();
     void CloseStreams();
 
-    // The callbacks installed in the streams; they run on module threads.
+    // Hands a block to the chain whose head is `head` unless the delivery gate is closed.
     static void InputBlockCallback(void* head, const int16_t* samples, int32_t byteCount);
+    // The callbacks installed in the streams; they run on module threads. The input one counts
+    // the block for `group` and passes it on as InputBlockCallback does.
+    static void GroupBlockCallback(void* group, const int16_t* samples, int32_t byteCount);
     static void OutputEventCallback(void* bird, int32_t eventCode);
 
     // For the engine's tests and the host's summaries.
@@ -68,6 +83,8 @@ class InputGroup {
     IoStream* InputStream() const { return inputStream_.get(); }
     const std::vector<std::unique_ptr<Recorder>>& Recorders() const { return recorders_; }
     bool IsStarted() const { return started_ != 0; }
+    // This group's block totals; they outlive the group for whoever holds them.
+    std::shared_ptr<const InputDeliveryCounts> DeliveryCounts() const { return counts_; }
 
   private:
     void DropDetectors();
@@ -85,6 +102,7 @@ class InputGroup {
     // pointer to its own in its outputStream field.
     std::vector<std::unique_ptr<IoStream>> outputStreams_;
     bool listenersAttached_ = false;
+    const std::shared_ptr<InputDeliveryCounts> counts_;
 };
 
 }  // namespace warblex

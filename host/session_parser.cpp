@@ -1,8 +1,6 @@
 // The one file that includes toml++ (slow to compile): the session file's syntax and types.
-#define TOML_HEADER_ONLY 1
 #include "host/session_parser.h"
 
-#include <toml++/toml.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +9,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "platform/toml.h"
 
 #include "engine/bird_settings.h"
 #include "host/session_keys.h"
@@ -336,15 +336,14 @@ bool ParseSessionText(std::string_view text, const std::string& path, Session& s
         error.message = "not a valid TOML file: " + refused.message;
         return false;
     }
-    toml::table root;
-    try {
-        root = toml::parse(prepared, path);
-    } catch (const toml::parse_error& problem) {
+    toml::parse_result parsed = toml::parse(prepared, path);
+    if (!parsed) {
+        const toml::parse_error& problem = parsed.error();
         error.line = static_cast<int>(problem.source().begin.line);
         error.message = "not a valid TOML file: " + std::string(problem.description());
         return false;
     }
-    return reader.Read(root);
+    return reader.Read(parsed.table());
 }
 
 bool ParseSessionFile(const std::string& path, Session& session, SessionError& error) {

@@ -4,6 +4,14 @@
 
 #include "iomodule/device_selection.h"
 #include "platform/library_file_check.h"
+#include "platform/library_trial.h"
+
+namespace {
+
+// A trial load takes milliseconds; a copy of the process that takes this long is stuck.
+constexpr uint32_t kTrialLoadTimeoutMs = 10000;
+
+}  // namespace
 
 IoModule::IoModule() {
     ResetTable();
@@ -30,6 +38,12 @@ bool IoModule::Load(const std::string& path) {
     // A truncated library would pass the loader and then crash the process when its missing
     // parts are touched; such a file is no module.
     if (!platform::IsCompleteSharedLibraryFile(path))
+        return false;
+    // A whole file can still be corrupt enough to crash the loader; it is tried in a copy of
+    // the process first. When no copy can be started the library is loaded as it is.
+    const platform::LibraryTrial trial =
+        platform::TryLoadLibrary(path, IO_GET_THE_DRIVER_NAME, kTrialLoadTimeoutMs);
+    if (trial != platform::LibraryTrial::Loads && trial != platform::LibraryTrial::NotTried)
         return false;
     if (!library_.Load(path, /*neverUnmap=*/true))
         return false;

@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 #include <system_error>
@@ -42,19 +43,23 @@ void DynamicLibrary::Free() {
 
 std::string LibraryFileNameOf(const void* address) {
     Dl_info info{};
-    if (::dladdr(address, &info) == 0)
+    link_map* image = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&image), RTLD_DL_LINKMAP) == 0) {
         return {};
+    }
     std::error_code error;
     std::filesystem::path name;
-    if (info.dli_fname == nullptr || info.dli_fname[0] == '\0') {
-        // The main program's own image can come back without a name.
+    if (image == nullptr || image->l_name == nullptr || image->l_name[0] == '\0') {
+        // The main program: its image carries the name it was started by (relative to a folder
+        // the program may have left since), so take the kernel's record of the file instead.
         name = std::filesystem::read_symlink("/proc/self/exe", error);
         if (error)
             return {};
     } else {
-        name = std::filesystem::absolute(info.dli_fname, error);
+        // Libraries carry the name the loader opened, absolute when found through a search path.
+        name = std::filesystem::absolute(image->l_name, error);
         if (error)
-            return info.dli_fname;
+            return image->l_name;
     }
     std::filesystem::path canonical = std::filesystem::weakly_canonical(name, error);
     return error ? name.string() : canonical.string();

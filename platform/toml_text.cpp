@@ -1,7 +1,9 @@
 #include "platform/toml_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 namespace {
@@ -58,11 +60,14 @@ bool IsKeyStart(char c) {
 
 class Preparer {
   public:
-    Preparer(std::string_view text, std::string& out, TomlTextError& error)
-        : text_(text), out_(out), error_(error) {}
+    Preparer(std::string_view text, std::string& out, TomlTextError& error,
+             const TomlTextLimits& limits)
+        : text_(text), out_(out), error_(error), limits_(limits) {}
 
     bool Run() {
         out_.clear();
+        if (limits_.maxBytes != 0 && text_.size() > limits_.maxBytes)
+            return TooLarge();
         out_.reserve(text_.size() + text_.size() / 8);
         while (i_ < text_.size()) {
             if (!Step())
@@ -80,6 +85,14 @@ class Preparer {
     bool Fail(const char* message) {
         error_.line = line_;
         error_.message = message;
+        return false;
+    }
+
+    // Names the line that holds the first byte beyond the bound, without reading further.
+    bool TooLarge() {
+        const std::string_view within = text_.substr(0, limits_.maxBytes);
+        error_.line = 1 + static_cast<int>(std::count(within.begin(), within.end(), '\n'));
+        error_.message = "the text is larger than " + std::to_string(limits_.maxBytes) + " bytes";
         return false;
     }
 
@@ -178,6 +191,12 @@ class Preparer {
             return Fail("a table header needs a key after \"[\"");
         }
         if (c == '[' || c == '{') {
+            if (limits_.maxNesting != 0 && brackets_.size() >= limits_.maxNesting) {
+                error_.line = line_;
+                error_.message = "arrays and inline tables nest deeper than " +
+                                 std::to_string(limits_.maxNesting) + " levels";
+                return false;
+            }
             brackets_.push_back(c);
         } else if (c == ']' || c == '}') {
             if (brackets_.empty() || brackets_.back() != (c == ']' ? '[' : '{')) {
@@ -246,6 +265,7 @@ class Preparer {
     std::string_view text_;
     std::string& out_;
     TomlTextError& error_;
+    const TomlTextLimits limits_;
     size_t i_ = 0;
     int line_ = 1;
     In in_ = In::Code;
@@ -256,7 +276,12 @@ class Preparer {
 }  // namespace
 
 bool PrepareTomlText(std::string_view text, std::string& prepared, TomlTextError& error) {
-    return Preparer(text, prepared, error).Run();
+    return Preparer(text, prepared, error, TomlTextLimits{}).Run();
+}
+
+bool PrepareTomlText(std::string_view text, std::string& prepared, TomlTextError& error,
+                     const TomlTextLimits& limits) {
+    return Preparer(text, prepared, error, limits).Run();
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,23 @@ struct TomlTextError {
 //   closing bracket that does not match the last one opened are refused with the line.
 // Line numbers are kept, so the library's own error lines still name the user's line.
 bool PrepareTomlText(std::string_view text, std::string& prepared, TomlTextError& error);
+
+// Bounds on what a caller is willing to parse; 0 means no bound.
+struct TomlTextLimits {
+    size_t maxBytes = 0;
+    // Arrays and inline tables open at once (a table header's brackets count while it is read).
+    // The library parses these by recursion, so a deep enough text would exhaust the stack.
+    size_t maxNesting = 0;
+};
+
+// Limits for files that users edit by hand (task stores, sessions): far beyond any real file,
+// small enough that no such file can exhaust memory or the stack.
+inline constexpr TomlTextLimits kHandEditedTomlLimits{1024 * 1024, 16};
+
+// As above, and also refuses a text longer than limits.maxBytes (the line of the first byte
+// beyond the bound) and brackets nested deeper than limits.maxNesting (the line of the opening
+// one too many), both before anything of the text is rewritten.
+bool PrepareTomlText(std::string_view text, std::string& prepared, TomlTextError& error,
+                     const TomlTextLimits& limits);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "store.h"
 
@@ -127,6 +128,30 @@ std::ostream& operator<<(std::ostream& out, const BadStore& bad) {
 
 class StoreParseRejects : public testing::TestWithParam<BadStore> {};
 
+// 1024 comment lines of 1024 bytes fill 1 MiB exactly; one byte more starts line 1025.
+const std::string kOneMiBAndOneByte = [] {
+    std::string text;
+    for (int line = 0; line < 1024; ++line)
+        text += std::string(1023, '#') + "\n";
+    return text + "x";
+}();
+
+// `open` brackets, a value, and the closing brackets in reverse order, after `prefix`.
+std::string Nested(const std::string& prefix, const std::string& open, const std::string& close,
+                   int depth) {
+    std::string text = prefix;
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    return text + "\n";
+}
+const std::string kArrays17 = Nested("[[device]]\nname = \"a\"\n\nx = ", "[", "]", 17);
+const std::string kInlineTables17 = Nested("y = ", "{a = ", "}", 17);
+const std::string kMixed17 = Nested("[[task]]\nname = \"t\"\nz = [\n", "[{a = ", "}]", 8) + "]\n";
+const std::string kOverManyLines = Nested("w = ", "[\n", "]", 40);
+
 TEST_P(StoreParseRejects, NamesTheLine) {
     const BadStore& bad = GetParam();
     StoreParseResult result = ParseTaskStore(bad.text, "");
@@ -174,7 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadStore{"[ \t\n", 1, "header"}, BadStore{"\n[[[device]]\n", 2, "header"},
         BadStore{"[[task]]\nname = \"t\" \u4e2d\n", 2, "ASCII"},
         BadStore{"[[task]]\n\nname = \"t\xff\"\n", 3, "UTF-8"},
-        BadStore{"x = [\n}\n", 2, "closing"}, BadStore{"[options]\n", 1, "options"}));
+        BadStore{"x = [\n}\n", 2, "closing"}, BadStore{"[options]\n", 1, "options"},
+        BadStore{kOneMiBAndOneByte.c_str(), 1025, "larger than 1048576 bytes"},
+        BadStore{kArrays17.c_str(), 4, "nest deeper than 16"},
+        BadStore{kInlineTables17.c_str(), 1, "nest deeper than 16"},
+        BadStore{kMixed17.c_str(), 4, "nest deeper than 16"},
+        BadStore{kOverManyLines.c_str(), 17, "nest deeper than 16"}));
 
 }  // namespace
 }  // namespace daqmxsim

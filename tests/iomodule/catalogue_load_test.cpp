@@ -33,6 +33,11 @@ std::string FileContents(const std::string& path) {
 
 // Each row adds one entry next to a good module: the good module loads, the entry does not,
 // and nothing crashes.
+// A file of tests/iomodule/data.
+std::string TestData(const std::string& name) {
+    return FileContents(std::string(WARBLEX_IOMODULE_TEST_DATA) + "/" + name);
+}
+
 TEST(CatalogueLoad, EntriesThatAreNoUsableModuleAreSkipped) {
     const std::string good = FileContents(fixture::FixtureModulePath(fixture::kGoodModule));
     ASSERT_GT(good.size(), 4096u);
@@ -51,6 +56,13 @@ TEST(CatalogueLoad, EntriesThatAreNoUsableModuleAreSkipped) {
          [&good](ModuleFolder& f) { f.WriteFile("head.iom", good.substr(0, 64)); }},
         {"a library cut inside its header",
          [&good](ModuleFolder& f) { f.WriteFile("head.iom", good.substr(0, 20)); }},
+        // Whole files whose tables are damaged: the system's loader would crash on them.
+        {"a library with damaged relocations",
+         [](ModuleFolder& f) { f.WriteFile("reloc.iom", TestData("corrupt_relocations.iom")); }},
+        {"a library with a damaged symbol hash",
+         [](ModuleFolder& f) { f.WriteFile("hash.iom", TestData("corrupt_hash_table.iom")); }},
+        {"a library that trips the loader's own checks",
+         [](ModuleFolder& f) { f.WriteFile("check.iom", TestData("loader_assertion.iom")); }},
         {"no GetTheDriver", [](ModuleFolder& f) { f.Install(fixture::kNoDriverModule); }},
         {"GetTheDriver fails", [](ModuleFolder& f) { f.Install(fixture::kDriverFailsModule); }},
         {"a null slot", [](ModuleFolder& f) { f.Install(fixture::kNullSlotModule); }},

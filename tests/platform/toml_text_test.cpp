@@ -61,6 +61,42 @@ TEST(TomlTextTest, RefusesWhatTheLibraryCannotTakeWithTheLine) {
     }
 }
 
+TEST(TomlTextTest, LimitsAreBoundsThatTheirOwnValueStillMeets) {
+    const platform::TomlTextLimits limits{64, 3};
+    struct Case {
+        std::string text;
+        bool accepted;
+        int line;  // of the refusal
+        const char* about;
+    };
+    const Case cases[] = {
+        {"k = [[[1]]]\n", true, 0, ""},
+        {"k = [[{a = [1]}]]\n", false, 1, "deeper than 3"},
+        {"\nk = [\n[\n[\n[1]]]]\n", false, 5, "deeper than 3"},
+        {"[[t]]\nk = [[1], [2], [[3]]]\n", true, 0, ""},      // siblings do not add up
+        {"k = \"[[[[[[\" # {{{{{{\n", true, 0, ""},           // brackets in strings and comments
+        {"k = '" + std::string(58, 'x') + "'", true, 0, ""},  // 64 bytes
+        {"k = '" + std::string(59, 'x') + "'", false, 1, "larger than 64 bytes"},
+        {std::string(64, '\n') + "k", false, 65, "larger than 64 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::string prepared;
+        platform::TomlTextError error;
+        EXPECT_EQ(platform::PrepareTomlText(c.text, prepared, error, limits), c.accepted) << c.text;
+        if (c.accepted)
+            continue;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_NE(error.message.find(c.about), std::string::npos) << error.message;
+    }
+    // Without limits, and with the limits of zero, the same texts pass.
+    std::string prepared;
+    platform::TomlTextError error;
+    const std::string deep = "k = " + std::string(100, '[') + std::string(100, ']');
+    EXPECT_TRUE(platform::PrepareTomlText(deep, prepared, error));
+    EXPECT_TRUE(platform::PrepareTomlText(deep, prepared, error, platform::TomlTextLimits{}));
+    EXPECT_FALSE(platform::PrepareTomlText(deep, prepared, error, platform::kHandEditedTomlLimits));
+}
+
 TEST(TomlTextTest, InputThatBrokeTheLibrarysAssumptionsIsReportedAsMalformed) {
     for (const char* text : {"Jn=2--------* 2 =n", "a = [1,\n2,,]", "x = \"\\\n\u00a0\""}) {
         const std::string result = ParsedString(text, "k");

@@ -6,6 +6,7 @@
 // wait is on the task's condition variable and ends when the task is stopped or cleared.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -23,6 +24,7 @@
 
 #pragma GCC visibility push(default)
 #include "daqmx/daqmx.h"
+#include "daqmx/warblex_sim.h"
 #pragma GCC visibility pop
 
 #include "sources.h"
@@ -141,10 +143,34 @@ const T* FindByName(const std::vector<T>& items, const char* name) {
     return nullptr;
 }
 
+// ---- samples read per saved task name, for WarblexSimSamplesRead ----
+
+struct ReadTally {
+    std::mutex mutex;  // guards the map only; each counter is its own atomic
+    std::unordered_map<std::string, std::unique_ptr<std::atomic<int64_t>>> samples;
+};
+
+ReadTally& Tally() {
+    static ReadTally* tally = new ReadTally;  // never destroyed, as the store cache
+    return *tally;
+}
+
+// The counter of a task name, made on first use; it lives as long as the process.
+std::atomic<int64_t>& SamplesReadOf(const std::string& name) {
+    ReadTally& tally = Tally();
+    std::lock_guard lock(tally.mutex);
+    auto& counter = tally.samples[name];
+    if (!counter) {
+        counter = std::make_unique<std::atomic<int64_t>>(0);
+    }
+    return *counter;
+}
+
 // ---- loaded tasks ----
 
 struct TaskState {
-    explicit TaskState(TaskConfig c) : config(std::move(c)) {}
+    explicit TaskState(TaskConfig c)
+        : config(std::move(c)), samplesRead(SamplesReadOf(config.name)) {}
 
     std::mutex mutex;
     std::condition_variable changed;  // stop, clear, end of a read or write
@@ -160,6 +186,7 @@ struct TaskState {
     SteadyClock::time_point outputFree{};  // when the samples written so far have been played
     int64_t reads = 0;
     std::vector<double> scratch;
+    std::atomic<int64_t>& samplesRead;  // of all loads of this task name
 };
 
 struct TaskTable {
@@ -530,6 +557,7 @@ int32 DAQmxReadAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, float64 t
             }
         }
         task->position += numSampsPerChan;
+        task->samplesRead.fetch_add(numSampsPerChan, std::memory_order_relaxed);
         if (sampsPerChanRead) {
             *sampsPerChanRead = numSampsPerChan;
         }
@@ -614,6 +642,20 @@ int32 DAQmxWriteAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, bool32 a
         }
         return DAQmxSuccess;
     });
+}
+
+int64 WarblexSimSamplesRead(const char taskName[]) {
+    try {
+        if (!taskName) {
+            return -1;
+        }
+        ReadTally& tally = Tally();
+        std::lock_guard lock(tally.mutex);
+        auto it = tally.samples.find(taskName);
+        return it == tally.samples.end() ? 0 : it->second->load(std::memory_order_relaxed);
+    } catch (...) {
+        return -1;
+    }
 }
 
 int32 DAQmxGetErrorString(int32 errorCode, char errorString[], uInt32 bufferSize) {

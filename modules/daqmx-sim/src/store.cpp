@@ -414,7 +414,9 @@ StoreParseResult ParseTaskStore(std::string_view text, std::string_view baseDir)
     try {
         std::string prepared;
         platform::TomlTextError textError;
-        if (!platform::PrepareTomlText(text, prepared, textError)) {
+        // Oversized and deeply nested stores are refused before the library sees them.
+        if (!platform::PrepareTomlText(text, prepared, textError,
+                                       platform::kHandEditedTomlLimits)) {
             result.error = StoreError{textError.line, textError.message};
             return result;
         }

@@ -76,7 +76,9 @@ struct StoreParseResult {
 };
 
 // Parses a task store. `baseDir` is the folder of the store file; relative paths in the store
-// are made relative to it (empty: left as they are). Never throws.
+// are made relative to it (empty: left as they are). A text over 1 MiB, or with arrays and
+// inline tables nested more than 16 deep, is refused (platform::kHandEditedTomlLimits). Never
+// throws.
 StoreParseResult ParseTaskStore(std::string_view text, std::string_view baseDir);
 
 }  // namespace daqmxsim
