@@ -9,6 +9,7 @@
 #include "host/demo_files.h"
 #include "host/devices_listing.h"
 #include "host/module_loading.h"
+#include "host/recover_command.h"
 #include "host/session_run.h"
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
@@ -95,6 +96,12 @@ int RunCommandLine(int argc, char** argv) {
     demo->add_option("--out", demoFolder, "Folder for the demo's files (default ./warblex-demo)");
     demo->add_option("--modules", demoModules, kModulesHelp);
 
+    std::string recoverFolder;
+    CLI::App* recover = app.add_subcommand(
+        "recover", "Finish the recordings a killed run left in a folder (and its subfolders)");
+    recover->add_option("folder", recoverFolder, "Folder to look in, e.g. a session's temp/")
+        ->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -109,6 +116,8 @@ int RunCommandLine(int argc, char** argv) {
             run.seconds = runSeconds;
         return RunSession(run, std::cout, std::cerr);
     }
+    if (recover->parsed())
+        return RecoverRecordings(recoverFolder, std::cout, std::cerr);
     return RunDemo(demoSeconds, demoFolder, demoModules);
 }
 

@@ -35,6 +35,8 @@ RunLoop::End RunLoop::Run() {
         if (seconds_ && now >= *seconds_)
             return End::TimeUp;
         schedule_.RunDue(now);
+        if (idleCheck_)
+            idleCheck_();
 
         double wait = kLongestWaitSeconds;
         if (seconds_)

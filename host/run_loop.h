@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -26,6 +27,9 @@ class RunLoop {
     RunLoop(const NotificationLog& clock, RunSchedule& schedule,
             const platform::StopSignals& signals, std::optional<double> seconds);
 
+    // Called on every turn of the loop (at least every 50 ms), for checks that poll.
+    void SetIdleCheck(std::function<void()> check) { idleCheck_ = std::move(check); }
+
     End Run();
 
   private:
@@ -33,6 +37,7 @@ class RunLoop {
     RunSchedule& schedule_;
     const platform::StopSignals& signals_;
     std::optional<double> seconds_;
+    std::function<void()> idleCheck_;
 };
 
 }  // namespace warblex::host

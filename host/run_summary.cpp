@@ -28,6 +28,8 @@ std::vector<BirdSummary> SummariseBirds(const std::vector<std::unique_ptr<HostBi
         summary.filesDiscarded = statistics.filesDiscarded.load(std::memory_order_relaxed);
         summary.secondsRecorded =
             SecondsOfBytes(statistics.bytesKept.load(std::memory_order_relaxed));
+        summary.writeFailures = statistics.writeFailures.load(std::memory_order_relaxed);
+        summary.filesLeftInTemp = statistics.filesLeftInTemp.load(std::memory_order_relaxed);
         summaries.push_back(summary);
     }
     return summaries;
@@ -40,7 +42,9 @@ void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds) 
         out << (i == 0 ? "\n  " : ",\n  ") << "{\"name\": " << JsonString(b.name)
             << ", \"seconds_processed\": " << JsonSeconds(b.secondsProcessed)
             << ", \"files_kept\": " << b.filesKept << ", \"files_discarded\": " << b.filesDiscarded
-            << ", \"seconds_recorded\": " << JsonSeconds(b.secondsRecorded) << "}";
+            << ", \"seconds_recorded\": " << JsonSeconds(b.secondsRecorded)
+            << ", \"write_failures\": " << b.writeFailures
+            << ", \"files_left_in_temp\": " << b.filesLeftInTemp << "}";
     }
     out << (birds.empty() ? "]}\n" : "\n]}\n");
 }
@@ -50,12 +54,13 @@ void PrintSummaryTable(std::ostream& out, const std::vector<BirdSummary>& birds)
     for (const BirdSummary& b : birds)
         nameWidth = std::max(nameWidth, b.name.size());
     char line[256];
-    std::snprintf(line, sizeof line, "%-*s  %12s  %10s  %15s  %12s\n", static_cast<int>(nameWidth),
-                  "bird", "processed s", "files kept", "files discarded", "recorded s");
+    std::snprintf(line, sizeof line, "%-*s  %12s  %10s  %15s  %12s  %14s\n",
+                  static_cast<int>(nameWidth), "bird", "processed s", "files kept",
+                  "files discarded", "recorded s", "write failures");
     out << line;
     for (const BirdSummary& b : birds) {
-        std::snprintf(line, sizeof line, "  %12.3f  %10u  %15u  %12.3f\n", b.secondsProcessed,
-                      b.filesKept, b.filesDiscarded, b.secondsRecorded);
+        std::snprintf(line, sizeof line, "  %12.3f  %10u  %15u  %12.3f  %14u\n", b.secondsProcessed,
+                      b.filesKept, b.filesDiscarded, b.secondsRecorded, b.writeFailures);
         out << b.name << std::string(nameWidth - b.name.size(), ' ') << line;
     }
 }

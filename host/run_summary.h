@@ -16,13 +16,15 @@ struct BirdSummary {
     double secondsProcessed = 0;  // audio that reached the bird's recorder
     uint32_t filesKept = 0;
     uint32_t filesDiscarded = 0;
-    double secondsRecorded = 0;  // audio in the kept files
+    double secondsRecorded = 0;    // audio in the kept files
+    uint32_t writeFailures = 0;    // writes to recordings that failed
+    uint32_t filesLeftInTemp = 0;  // kept recordings that stayed in the temporary folder
 };
 
 std::vector<BirdSummary> SummariseBirds(const std::vector<std::unique_ptr<HostBird>>& birds);
 
 // {"birds": [{"name": ..., "seconds_processed": ..., "files_kept": ..., "files_discarded": ...,
-//   "seconds_recorded": ...}]}
+//   "seconds_recorded": ..., "write_failures": ..., "files_left_in_temp": ...}]}
 void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds);
 
 // The same as a table, one row per bird.

@@ -16,6 +16,7 @@
 #include "host/schedule.h"
 #include "host/session_checks.h"
 #include "host/session_parser.h"
+#include "host/storage_watch.h"
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
 #include "platform/file.h"
@@ -82,6 +83,7 @@ class SessionRun {
             const SessionBird& spec = *plans[i].spec;
             if (!spec.master.empty())
                 birds_[i]->Follow(*FindBird(spec.master));
+            storageWatch_.Watch(birds_[i]->Name(), birds_[i]->Get());
             schedule_.AddTrigger(birds_[i]->Get(), spec.triggerEvery);
             for (const DirectRecordSpan& span : spec.directRecord)
                 schedule_.AddDirectRecordSpan(birds_[i]->Get(), span.on, span.off);
@@ -100,6 +102,7 @@ class SessionRun {
 
     void Run(std::optional<double> seconds, const platform::StopSignals& signals) {
         RunLoop loop(log_, schedule_, signals, seconds);
+        loop.SetIdleCheck([this] { storageWatch_.Check(); });
         if (loop.Run() == RunLoop::End::StopSignal)
             out_ << "Stop requested (signal " << signals.LastSignal() << "); stopping.\n";
         schedule_.EndDirectRecording();
@@ -111,6 +114,7 @@ class SessionRun {
         engine_.Stop();
         engine_.PostEngineEvent(EngineEvent::Stopped);
         DispatchPendingMessages();
+        storageWatch_.Check(/*final=*/true);
     }
 
     void ListStartFailure(std::ostream& err) const {
@@ -138,6 +142,7 @@ class SessionRun {
     BirdEngine engine_{IoModuleCatalogue::Instance()};
     std::vector<std::unique_ptr<HostBird>> birds_;  // destroyed before the engine
     RunSchedule schedule_;
+    StorageWatch storageWatch_{log_};
 };
 
 }  // namespace

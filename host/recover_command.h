@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace warblex::host {
+
+// `warblex recover DIR`: finishes the recordings that a killed run left unfinished in DIR and
+// its subfolders (the temporary folders of a session), reporting every WAV file it looked at
+// and a total. Exit 0 when every file is usable now, 1 when some file could not be repaired,
+// 2 when DIR cannot be read.
+int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream& err);
+
+}  // namespace warblex::host
