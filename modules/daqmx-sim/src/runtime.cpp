@@ -343,6 +343,16 @@ constexpr ErrorText kErrorTexts[] = {
     {DAQmxErrorInternal, "An internal error occurred in the runtime."},
 };
 
+// The names of a store's devices or tasks, in file order.
+template <typename Config>
+std::vector<std::string> NamesOf(const std::vector<Config>& configs) {
+    std::vector<std::string> names;
+    for (const Config& config : configs) {
+        names.push_back(config.name);
+    }
+    return names;
+}
+
 }  // namespace
 }  // namespace daqmxsim
 
@@ -352,11 +362,7 @@ extern "C" {
 
 int32 DAQmxGetSysDevNames(char* data, uInt32 bufferSize) {
     return Guarded([&] {
-        std::vector<std::string> names;
-        for (const DeviceConfig& device : CurrentStore()->devices) {
-            names.push_back(device.name);
-        }
-        return CopyText(Join(names), data, bufferSize, false);
+        return CopyText(Join(NamesOf(CurrentStore()->devices)), data, bufferSize, false);
     });
 }
 
@@ -380,11 +386,7 @@ int32 DAQmxGetDevIsSimulated(const char device[], bool32* data) {
 
 int32 DAQmxGetSysTasks(char* data, uInt32 bufferSize) {
     return Guarded([&] {
-        std::vector<std::string> names;
-        for (const TaskConfig& task : CurrentStore()->tasks) {
-            names.push_back(task.name);
-        }
-        return CopyText(Join(names), data, bufferSize, false);
+        return CopyText(Join(NamesOf(CurrentStore()->tasks)), data, bufferSize, false);
     });
 }
 
