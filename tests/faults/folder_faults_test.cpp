@@ -1,5 +1,6 @@
 // Recording on when the folders the user configured change under the running engine.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,16 @@ TEST_F(FolderFaultsTest, AnUnusableCompletedFolderLeavesWholeFilesInTheTemporary
         const char* name;
         Fault fault;
     };
+    // A read-only file system mounted for the test; taken down however the test ends.
+    struct ReadOnlyMount {
+        fs::path at;
+        void Release() {
+            if (!at.empty())
+                ::umount2(at.c_str(), MNT_DETACH);
+            at.clear();
+        }
+        ~ReadOnlyMount() { Release(); }
+    } readOnlyMount;
     for (const Case& c : {Case{"missing", Fault::Missing}, Case{"read-only", Fault::ReadOnly},
                           Case{"a file", Fault::IsAFile}}) {
         SCOPED_TRACE(c.name);
@@ -99,10 +110,13 @@ TEST_F(FolderFaultsTest, AnUnusableCompletedFolderLeavesWholeFilesInTheTemporary
         if (c.fault == Fault::ReadOnly) {
             fs::create_directories(b->completed);
             fs::permissions(b->completed, fs::perms::owner_read | fs::perms::owner_exec);
-            // The superuser writes into read-only folders; there is nothing to see then.
+            // The superuser writes into read-only folders; a read-only file system stops it.
             if (access(b->completed.c_str(), W_OK) == 0) {
                 fs::permissions(b->completed, fs::perms::owner_all);
-                continue;
+                if (::mount("tmpfs", b->completed.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
+                    continue;  // no way to make a folder read-only here
+                }
+                readOnlyMount.at = b->completed;
             }
         } else if (c.fault == Fault::IsAFile) {
             std::ofstream(b->completed) << "not a folder";
@@ -124,6 +138,7 @@ TEST_F(FolderFaultsTest, AnUnusableCompletedFolderLeavesWholeFilesInTheTemporary
         EXPECT_EQ(fs::exists(b->completed), c.fault != Fault::Missing);
         if (c.fault == Fault::ReadOnly) {
             EXPECT_TRUE(FilesIn(b->completed).empty());
+            readOnlyMount.Release();
             fs::permissions(b->completed, fs::perms::owner_all);
         }
     }
