@@ -4,8 +4,12 @@ namespace warblex::host {
 
 std::string SessionError::Text() const {
     std::string text = file;
-    if (line > 0)
-        text += ":" + std::to_string(line);
+    // Appended piece by piece: GCC 12 warns falsely about "literal" + std::string temporaries
+    // in optimised builds.
+    if (line > 0) {
+        text += ':';
+        text += std::to_string(line);
+    }
     text += ": ";
     if (!key.empty())
         text += key + ": ";

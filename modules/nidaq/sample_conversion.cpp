@@ -11,14 +11,6 @@ constexpr long double kSampleMinimum = -32768.0L;
 
 }  // namespace
 
-int16_t SampleFromValue(double value) {
-    uint32_t whole = 0x80000000u;
-    if (value > -2147483649.0 && value < 2147483648.0) {
-        whole = static_cast<uint32_t>(static_cast<int32_t>(value));
-    }
-    return static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFFu));
-}
-
 int16_t ApplyGain(int16_t sample, float gain) {
     if (sample == 0)
         return 0;

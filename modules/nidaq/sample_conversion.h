@@ -8,7 +8,14 @@ namespace nidaq {
 // zero to 32 bits, of which the low 16 are kept. There is deliberately no clamping, so 40000
 // wraps to -25536. Values beyond the 32-bit range (and NaN) give 0x80000000, as the processor's
 // own truncating conversion does, and so the sample 0.
-int16_t SampleFromValue(double value);
+// Inline: the capture thread converts every sample of every block with it.
+inline int16_t SampleFromValue(double value) {
+    uint32_t whole = 0x80000000u;
+    if (value > -2147483649.0 && value < 2147483648.0) {
+        whole = static_cast<uint32_t>(static_cast<int32_t>(value));
+    }
+    return static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFFu));
+}
 
 // Applies an input gain to one sample. 0 stays 0; positive samples saturate at 32767, negative
 // ones at -32737 (the recorder's negative limit); otherwise the product is truncated toward

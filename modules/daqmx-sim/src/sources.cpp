@@ -156,14 +156,16 @@ class WavSource final : public Source {
         : wav_(std::move(wav)), channel_(channel), loop_(loop) {}
     void Generate(int64_t index, double* out, size_t count) override {
         const int64_t frames = static_cast<int64_t>(wav_.Frames());
-        for (size_t i = 0; i < count; ++i) {
-            int64_t frame = index + static_cast<int64_t>(i);
-            if (loop_ && frames > 0) {
-                frame %= frames;
+        // One division per block: the frame then wraps by comparison, not by remainder.
+        int64_t frame = loop_ && frames > 0 ? index % frames : index;
+        for (size_t i = 0; i < count; ++i, ++frame) {
+            if (loop_ && frame == frames) {
+                frame = 0;
             }
-            out[i] = frame < frames ? wav_.samples[static_cast<size_t>(frame) * wav_.channels +
-                                                   static_cast<size_t>(channel_)]
-                                    : 0.0;
+            out[i] = frame >= 0 && frame < frames
+                         ? wav_.samples[static_cast<size_t>(frame) * wav_.channels +
+                                        static_cast<size_t>(channel_)]
+                         : 0.0;
         }
     }
 
