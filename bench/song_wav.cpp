@@ -1,0 +1,66 @@
+// Writes the benchmarks' synthetic bird song as a 16-bit mono 44100 Hz WAV file.
+//
+//   song_wav OUT.wav SECONDS
+//
+// The file of a shorter length is an exact prefix of a longer one (see song_signal.h).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "bench/song_signal.h"
+
+namespace {
+
+void PutLittleEndian(std::vector<char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace warblex::bench;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: song_wav OUT.wav SECONDS\n");
+        return 2;
+    }
+    const double seconds = std::atof(argv[2]);
+    const int64_t frames = static_cast<int64_t>(seconds * kSongRate);
+    if (frames <= 0 || frames * 2 > 0x7FFFF000ll) {
+        std::fprintf(stderr, "song_wav: SECONDS must be positive and fit in one WAV file\n");
+        return 2;
+    }
+    const auto dataBytes = static_cast<uint32_t>(frames * 2);
+    std::vector<char> header;
+    auto text = [&header](const char* four) { header.insert(header.end(), four, four + 4); };
+    text("RIFF");
+    PutLittleEndian(header, 36 + dataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    PutLittleEndian(header, 16, 4);
+    PutLittleEndian(header, 1, 2);  // PCM
+    PutLittleEndian(header, 1, 2);  // mono
+    PutLittleEndian(header, kSongRate, 4);
+    PutLittleEndian(header, kSongRate * 2, 4);
+    PutLittleEndian(header, 2, 2);
+    PutLittleEndian(header, 16, 2);
+    text("data");
+    PutLittleEndian(header, dataBytes, 4);
+
+    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
+    file.write(header.data(), static_cast<std::streamsize>(header.size()));
+    std::vector<int16_t> period(static_cast<size_t>(kSongPeriodFrames));
+    for (int64_t done = 0, index = 0; done < frames; done += kSongPeriodFrames, ++index) {
+        RenderSongPeriod(index, period.data());
+        const int64_t count = std::min(kSongPeriodFrames, frames - done);
+        file.write(reinterpret_cast<const char*>(period.data()),
+                   static_cast<std::streamsize>(count * 2));
+    }
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "song_wav: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
