@@ -9,15 +9,7 @@
 #include <vector>
 
 #include "bench/song_signal.h"
-
-namespace {
-
-void PutLittleEndian(std::vector<char>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-}  // namespace
+#include "recording/wav_file_writer.h"
 
 int main(int argc, char** argv) {
     using namespace warblex::bench;
@@ -32,24 +24,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto dataBytes = static_cast<uint32_t>(frames * 2);
-    std::vector<char> header;
-    auto text = [&header](const char* four) { header.insert(header.end(), four, four + 4); };
-    text("RIFF");
-    PutLittleEndian(header, 36 + dataBytes, 4);
-    text("WAVE");
-    text("fmt ");
-    PutLittleEndian(header, 16, 4);
-    PutLittleEndian(header, 1, 2);  // PCM
-    PutLittleEndian(header, 1, 2);  // mono
-    PutLittleEndian(header, kSongRate, 4);
-    PutLittleEndian(header, kSongRate * 2, 4);
-    PutLittleEndian(header, 2, 2);
-    PutLittleEndian(header, 16, 2);
-    text("data");
-    PutLittleEndian(header, dataBytes, 4);
-
+    const warblex::WavHeader header = warblex::MakeWavHeader(dataBytes);
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file.write(header.data(), static_cast<std::streamsize>(header.size()));
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
     std::vector<int16_t> period(static_cast<size_t>(kSongPeriodFrames));
     for (int64_t done = 0, index = 0; done < frames; done += kSongPeriodFrames, ++index) {
         RenderSongPeriod(index, period.data());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "recording/wav_file_writer.h"
 
 namespace warblex::host {
 namespace {
@@ -114,21 +115,9 @@ void PutLittleEndian(std::vector<char>& out, uint32_t value, int bytes) {
 std::vector<char> StimulusWav() {
     constexpr uint32_t kRate = 44100;
     constexpr uint32_t kFrames = kRate / 2;
-    std::vector<char> wav;
-    auto text = [&wav](const char* four) { wav.insert(wav.end(), four, four + 4); };
-    text("RIFF");
-    PutLittleEndian(wav, 36 + kFrames * 2, 4);
-    text("WAVE");
-    text("fmt ");
-    PutLittleEndian(wav, 16, 4);
-    PutLittleEndian(wav, 1, 2);  // PCM
-    PutLittleEndian(wav, 1, 2);  // mono
-    PutLittleEndian(wav, kRate, 4);
-    PutLittleEndian(wav, kRate * 2, 4);
-    PutLittleEndian(wav, 2, 2);
-    PutLittleEndian(wav, 16, 2);
-    text("data");
-    PutLittleEndian(wav, kFrames * 2, 4);
+    const WavHeader header = MakeWavHeader(kFrames * 2);
+    std::vector<char> wav(reinterpret_cast<const char*>(&header),
+                          reinterpret_cast<const char*>(&header) + sizeof header);
     double phase = 0;
     for (uint32_t n = 0; n < kFrames; ++n) {
         const double t = static_cast<double>(n) / kRate;
