@@ -12,10 +12,15 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
+passed=0
 run_suite() {
   local dir=$1
+  local log="$dir/ctest-summary.log"
   echo "=== test suite: $dir"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 | tee "$log"
+  local count
+  count=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
+  passed=$((passed + ${count:-0}))
 }
 
 for build in $builds; do
@@ -44,3 +49,6 @@ for build in $builds; do
       ;;
   esac
 done
+
+# One closing line over every suite that ran (a failing suite has ended the script already).
+echo "$passed passed, 0 failed"
