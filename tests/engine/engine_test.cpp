@@ -1,7 +1,6 @@
 // The engine's start and stop with birds on the fixture IO module: audio delivered by the
 // module's own threads ends in WAV files.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,8 @@
 #include "iomodule/io_module_catalogue.h"
 #include "iomodule/io_stream.h"
 #include "recording/recorder.h"
+#include "test_bird.h"
+#include "wav_reading.h"
 
 namespace warblex {
 namespace {
@@ -25,62 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeBirdControl;
 using testing::FakeEngineControl;
+using testing::FilesIn;
 using testing::MessageLog;
 using testing::PumpPending;
 using testing::PumpUntil;
-
-// A bird with a control whose window lives on the test's thread, and its own folders.
-struct TestBird {
-    TestBird(const fs::path& root, const std::string& name) {
-        temp = root / (name + "-temp");
-        completed = root / (name + "-completed");
-        fs::create_directories(temp);
-        fs::create_directories(completed);
-        control.window = window.window;
-        bird.SetControl(&control);
-        bird.SetStringValue(StringValueId::Name, name);
-        bird.SetStringValue(StringValueId::TempPath, temp.string());
-        bird.SetStringValue(StringValueId::CompletedPath, completed.string());
-        bird.SetLongValue(LongValueId::Mode, BirdMode::Active);
-    }
-    ~TestBird() { bird.SetControl(nullptr); }
-
-    std::vector<int32_t> Codes() const { return window.Codes(BirdEventMessage()); }
-    int CodeCount(BirdEvent code) const {
-        auto codes = Codes();
-        return static_cast<int>(std::count(codes.begin(), codes.end(), static_cast<int32_t>(code)));
-    }
-    std::string Status() const {
-        std::string all;
-        for (const std::string& line : control.status.lines)
-            all += line;
-        return all;
-    }
-    static std::vector<fs::path> Files(const fs::path& folder) {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder))
-            files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-
-    MessageLog window;
-    FakeBirdControl control;
-    fs::path temp;
-    fs::path completed;
-    Bird bird;
-};
-
-std::vector<int16_t> ReadWav(const fs::path& path, SF_INFO& info) {
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return {};
-    std::vector<int16_t> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    return samples;
-}
+using testing::ReadWithSndfile;
+using testing::TestBird;
 
 class EngineTest : public ::testing::Test {
   protected:
@@ -127,14 +78,6 @@ class EngineTest : public ::testing::Test {
         output.SetModule(module);
         output.SetDevice(module->OutputDeviceAt(0));
     }
-    // Every sample is a peak; each file is cut after `cutOffMs` and kept.
-    static void RecordShortFiles(TestBird& b, int32_t cutOffMs) {
-        b.bird.SetLongValue(LongValueId::PeakThreshold, 1);
-        b.bird.SetLongValue(LongValueId::PeakComparator, 1);
-        b.bird.SetLongValue(LongValueId::RecordingCutOff, cutOffMs);
-        b.bird.SetLongValue(LongValueId::HighPassFilter, 0);
-    }
-
     std::vector<int32_t> EngineCodes() const { return engineWindow.Codes(EngineEventMessage()); }
 
     fs::path root;
@@ -224,13 +167,13 @@ TEST_F(EngineTest, AMonoBirdRecordsWithTheStatusLinesOfAStartAndAStop) {
     LoadFixture(config);
     TestBird& b = AddBird("robin");
     SelectInput(b, kMonoDevice, 0);
-    RecordShortFiles(b, 100);
+    b.RecordShortFiles(100);
     b.bird.SetLongValue(LongValueId::PreBufferSamples, 441);
 
     ASSERT_TRUE(engine->Start());
     ASSERT_EQ(engine->Groups().size(), 1u);
     EXPECT_EQ(engine->Groups()[0]->Splitter(), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return b.CodeCount(BirdEvent::RecordingStopped) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return b.Count(BirdEvent::RecordingStopped) >= 1; }));
     engine->Stop();
     PumpPending();
 
@@ -250,23 +193,24 @@ TEST_F(EngineTest, AMonoBirdRecordsWithTheStatusLinesOfAStartAndAStop) {
     EXPECT_FALSE(b.bird.IsRunning());
     EXPECT_TRUE(engine->Groups().empty());
     EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 0);
-    EXPECT_TRUE(TestBird::Files(b.temp).empty());  // nothing left open
+    EXPECT_TRUE(FilesIn(b.temp).empty());  // nothing left open
 
     // The kept file holds the pre-buffer (still silent when the first block triggered), then
     // the ramp of the module's channel 0 without a break.
-    auto files = TestBird::Files(b.completed);
+    auto files = FilesIn(b.completed);
     ASSERT_GE(files.size(), 1u);
     // The bird's totals agree with what is on disk.
     const BirdStatistics& totals = b.bird.Statistics();
     EXPECT_EQ(totals.filesKept.load(), files.size());
     uint64_t keptBytes = 0;
-    for (const fs::path& file : files) keptBytes += fs::file_size(file) - 44;
+    for (const fs::path& file : files)
+        keptBytes += fs::file_size(file) - 44;
     EXPECT_EQ(totals.bytesKept.load(), keptBytes);
     EXPECT_GE(totals.bytesProcessed.load(), keptBytes);
-    SF_INFO info;
-    std::vector<int16_t> samples = ReadWav(files.front(), info);
-    EXPECT_EQ(info.channels, 1);
-    EXPECT_EQ(info.samplerate, 44100);
+    const auto contents = ReadWithSndfile(files.front());
+    const std::vector<int16_t>& samples = contents.samples;
+    EXPECT_EQ(contents.info.channels, 1);
+    EXPECT_EQ(contents.info.samplerate, 44100);
     ASSERT_GE(samples.size(), 4410u);
     for (size_t i = 442; i < samples.size(); ++i) {
         ASSERT_EQ(samples[i], static_cast<int16_t>((samples[i - 1] + 1) % 32768)) << i;
@@ -279,7 +223,7 @@ TEST_F(EngineTest, BirdsOnBothSidesOfOneStereoDeviceShareOneStream) {
     TestBird& right = AddBird("right");
     TestBird& alsoLeft = AddBird("alsoleft");
     for (TestBird* b : {&left, &right, &alsoLeft})
-        RecordShortFiles(*b, 100);
+        b->RecordShortFiles(100);
     SelectInput(left, kStereoDevice, 0);
     SelectInput(right, kStereoDevice, 1);
     SelectInput(alsoLeft, kStereoDevice, 0);
@@ -291,9 +235,9 @@ TEST_F(EngineTest, BirdsOnBothSidesOfOneStereoDeviceShareOneStream) {
     EXPECT_NE(group.Splitter(), nullptr);
     EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 1);
     ASSERT_TRUE(PumpUntil([&] {
-        return left.CodeCount(BirdEvent::RecordingStopped) >= 1 &&
-               right.CodeCount(BirdEvent::RecordingStopped) >= 1 &&
-               alsoLeft.CodeCount(BirdEvent::RecordingStopped) >= 1;
+        return left.Count(BirdEvent::RecordingStopped) >= 1 &&
+               right.Count(BirdEvent::RecordingStopped) >= 1 &&
+               alsoLeft.Count(BirdEvent::RecordingStopped) >= 1;
     }));
     engine->Stop();
 
@@ -305,10 +249,9 @@ TEST_F(EngineTest, BirdsOnBothSidesOfOneStereoDeviceShareOneStream) {
         int sign;
     };
     for (const Side& side : {Side{&left, 1}, Side{&right, -1}, Side{&alsoLeft, 1}}) {
-        auto files = TestBird::Files(side.bird->completed);
+        auto files = FilesIn(side.bird->completed);
         ASSERT_FALSE(files.empty()) << side.bird->bird.Name();
-        SF_INFO info;
-        std::vector<int16_t> samples = ReadWav(files.front(), info);
+        const std::vector<int16_t> samples = ReadWithSndfile(files.front()).samples;
         ASSERT_GT(samples.size(), 100u);
         for (size_t i = 1; i < samples.size(); ++i) {
             const int previous = side.sign * samples[i - 1];
@@ -322,14 +265,14 @@ TEST_F(EngineTest, AMonitorOnlyBirdWithoutFoldersRunsAndWritesNothing) {
     LoadFixture();
     TestBird& b = AddBird("monitor");
     SelectInput(b, kMonoDevice, 0);
-    RecordShortFiles(b, 50);
+    b.RecordShortFiles(50);
     b.bird.SetLongValue(LongValueId::Mode, BirdMode::Active | BirdMode::MonitorOnly);
     b.bird.SetStringValue(StringValueId::TempPath, "");
     ASSERT_TRUE(engine->Start());
-    ASSERT_TRUE(PumpUntil([&] { return b.CodeCount(BirdEvent::RecordingStopped) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return b.Count(BirdEvent::RecordingStopped) >= 1; }));
     engine->Stop();
-    EXPECT_TRUE(TestBird::Files(b.temp).empty());
-    EXPECT_TRUE(TestBird::Files(b.completed).empty());
+    EXPECT_TRUE(FilesIn(b.temp).empty());
+    EXPECT_TRUE(FilesIn(b.completed).empty());
 }
 
 TEST_F(EngineTest, TriggerSoundCompletesAtOnceWithoutOutputAndLaterWithOne) {
@@ -346,11 +289,11 @@ TEST_F(EngineTest, TriggerSoundCompletesAtOnceWithoutOutputAndLaterWithOne) {
 
     silent.bird.TriggerSound();
     PumpPending();
-    EXPECT_EQ(silent.CodeCount(BirdEvent::SoundCompleted), 1);
+    EXPECT_EQ(silent.Count(BirdEvent::SoundCompleted), 1);
 
     singer.bird.TriggerSound();
     PumpPending();
-    ASSERT_TRUE(PumpUntil([&] { return singer.CodeCount(BirdEvent::SoundCompleted) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return singer.Count(BirdEvent::SoundCompleted) == 1; }));
     EXPECT_EQ(fixture::FixtureProbe(modulePath).SoundsCompleted("Player"), 1);
     engine->Stop();
     EXPECT_EQ(singer.bird.OutputStream(), nullptr);
@@ -361,7 +304,7 @@ TEST_F(EngineTest, ACallbackAfterTheGateClosedChangesNothing) {
     LoadFixture();
     TestBird& b = AddBird("robin");
     SelectInput(b, kMonoDevice, 0);
-    RecordShortFiles(b, 50);
+    b.RecordShortFiles(50);
     ASSERT_TRUE(engine->Start());
     ProcessingElement* head = engine->Groups()[0]->Head();
     deliveryEnabled.store(0);
@@ -374,7 +317,7 @@ TEST_F(EngineTest, ACallbackAfterTheGateClosedChangesNothing) {
     InputGroup::OutputEventCallback(&b.bird, IoEventPlaybackDone);
     PumpPending();
     EXPECT_EQ(b.Codes(), before);
-    EXPECT_TRUE(TestBird::Files(b.temp).empty() || b.CodeCount(BirdEvent::RecordingStarted) > 0);
+    EXPECT_TRUE(FilesIn(b.temp).empty() || b.Count(BirdEvent::RecordingStarted) > 0);
     engine->Stop();
 }
 
@@ -386,19 +329,19 @@ TEST_F(EngineTest, ASlaveOnAnotherDeviceRecordsWithItsMaster) {
     TestBird& slave = AddBird("slave");
     SelectInput(master, kMonoDevice, 0);
     SelectInput(slave, kMonoDevice + 1, 0);
-    RecordShortFiles(master, 100);
+    master.RecordShortFiles(100);
     slave.bird.SetLongValue(LongValueId::HighPassFilter, 0);
     slave.bird.SetLongValue(LongValueId::Mode, BirdMode::Active | BirdMode::Slave);
     slave.bird.SetStringValue(StringValueId::MasterIdentity, master.bird.Identity());
 
     ASSERT_TRUE(engine->Start());
     EXPECT_EQ(engine->Groups().size(), 2u);
-    ASSERT_TRUE(PumpUntil([&] { return slave.CodeCount(BirdEvent::RecordingStopped) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return slave.Count(BirdEvent::RecordingStopped) >= 1; }));
     engine->Stop();
     PumpPending();
-    EXPECT_GE(slave.CodeCount(BirdEvent::RecordingStarted), 1);
-    auto masterFiles = TestBird::Files(master.completed);
-    auto slaveFiles = TestBird::Files(slave.completed);
+    EXPECT_GE(slave.Count(BirdEvent::RecordingStarted), 1);
+    auto masterFiles = FilesIn(master.completed);
+    auto slaveFiles = FilesIn(slave.completed);
     ASSERT_FALSE(slaveFiles.empty());
     ASSERT_FALSE(masterFiles.empty());
     // The slave's file shares its master's base name.
@@ -450,7 +393,7 @@ TEST_F(EngineTest, ManyStartsAndStopsLeaveNoStreamOpen) {
     SelectInput(c, kMonoDevice, 0);
     SelectOutput(c);
     for (TestBird* t : {&a, &b, &c})
-        RecordShortFiles(*t, 20);
+        t->RecordShortFiles(20);
     fixture::FixtureProbe probe(modulePath);
     for (int cycle = 0; cycle < 100; ++cycle) {
         ASSERT_TRUE(engine->Start()) << cycle;
@@ -459,8 +402,8 @@ TEST_F(EngineTest, ManyStartsAndStopsLeaveNoStreamOpen) {
         ASSERT_EQ(probe.OpenStreamCount(), 0) << cycle;
         PumpPending();
     }
-    EXPECT_TRUE(TestBird::Files(a.temp).empty());
-    EXPECT_TRUE(TestBird::Files(c.temp).empty());
+    EXPECT_TRUE(FilesIn(a.temp).empty());
+    EXPECT_TRUE(FilesIn(c.temp).empty());
 }
 
 }  // namespace

@@ -12,53 +12,6 @@ extern char** environ;
 
 namespace warblex::faults {
 
-FaultBird::FaultBird(const fs::path& root, const std::string& name) {
-    temp = root / (name + "-temp");
-    completed = root / (name + "-completed");
-    fs::create_directories(temp);
-    fs::create_directories(completed);
-    control.window = window.window;
-    bird.SetControl(&control);
-    bird.SetStringValue(StringValueId::Name, name);
-    bird.SetStringValue(StringValueId::TempPath, temp.string());
-    bird.SetStringValue(StringValueId::CompletedPath, completed.string());
-    bird.SetLongValue(LongValueId::Mode, BirdMode::Active);
-}
-
-FaultBird::~FaultBird() {
-    bird.SetControl(nullptr);
-}
-
-int FaultBird::Count(BirdEvent code) const {
-    auto codes = window.Codes(BirdEventMessage());
-    return static_cast<int>(std::count(codes.begin(), codes.end(), static_cast<int32_t>(code)));
-}
-
-std::string FaultBird::Status() const {
-    std::string all;
-    for (const std::string& line : control.status.lines)
-        all += line;
-    return all;
-}
-
-void FaultBird::RecordShortFiles(int32_t cutOffMs) {
-    bird.SetLongValue(LongValueId::PeakThreshold, 1);
-    bird.SetLongValue(LongValueId::PeakComparator, 1);
-    bird.SetLongValue(LongValueId::RecordingCutOff, cutOffMs);
-    bird.SetLongValue(LongValueId::HighPassFilter, 0);
-}
-
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_regular_file())
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 RawHeader ReadRawHeader(const fs::path& path) {
     RawHeader header;
     std::ifstream in(path, std::ios::binary);
@@ -75,20 +28,6 @@ RawHeader ReadRawHeader(const fs::path& path) {
     header.riffSize = u32(4);
     header.dataSize = u32(40);
     return header;
-}
-
-SndfileContents ReadWithSndfile(const fs::path& path) {
-    SndfileContents contents;
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &contents.info);
-    if (file == nullptr)
-        return contents;
-    contents.opened = true;
-    contents.samples.resize(static_cast<size_t>(contents.info.frames * contents.info.channels));
-    const sf_count_t read = sf_read_short(file, contents.samples.data(),
-                                          static_cast<sf_count_t>(contents.samples.size()));
-    contents.samples.resize(static_cast<size_t>(read));
-    sf_close(file);
-    return contents;
 }
 
 size_t FirstRampBreak(const std::vector<int16_t>& samples) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sndfile.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,30 +7,18 @@
 
 #include "engine/bird.h"
 #include "fake_links.h"
+#include "test_bird.h"
+#include "wav_reading.h"
 
 namespace warblex::faults {
 
 namespace fs = std::filesystem;
 
 // A bird on the test's thread with its own folders under `root`.
-struct FaultBird {
-    FaultBird(const fs::path& root, const std::string& name);
-    ~FaultBird();
-
-    int Count(BirdEvent code) const;
-    std::string Status() const;
-    // Every sample a peak, files cut after `cutOffMs`.
-    void RecordShortFiles(int32_t cutOffMs);
-
-    testing::MessageLog window;
-    testing::FakeBirdControl control;
-    fs::path temp;
-    fs::path completed;
-    Bird bird;
-};
-
-// The regular files of a folder, by name; none when it does not exist.
-std::vector<fs::path> FilesIn(const fs::path& folder);
+using FaultBird = testing::TestBird;
+using testing::FilesIn;
+using testing::ReadWithSndfile;
+using testing::SndfileContents;
 
 // The 44-byte header fields that matter, read raw.
 struct RawHeader {
@@ -41,14 +27,6 @@ struct RawHeader {
     uint32_t dataSize = 0;
 };
 RawHeader ReadRawHeader(const fs::path& path);
-
-// The samples as libsndfile reads them; `opened` false when it refuses the file.
-struct SndfileContents {
-    bool opened = false;
-    SF_INFO info{};
-    std::vector<int16_t> samples;
-};
-SndfileContents ReadWithSndfile(const fs::path& path);
 
 // The index of the first sample that does not continue the fixture's ramp (each sample one more
 // than the one before, modulo 32768); samples.size() when all do.

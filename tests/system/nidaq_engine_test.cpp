@@ -16,26 +16,15 @@
 #include "fake_links.h"
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
+#include "test_bird.h"
+#include "wav_reading.h"
 
 namespace warblex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeBirdControl;
-using testing::MessageLog;
 using testing::PumpPending;
 using testing::PumpUntil;
-
-std::vector<int16_t> ReadWav(const fs::path& path, SF_INFO& info) {
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return {};
-    std::vector<int16_t> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    return samples;
-}
 
 void WriteWav(const fs::path& path, const std::vector<int16_t>& samples) {
     SF_INFO info{};
@@ -48,32 +37,14 @@ void WriteWav(const fs::path& path, const std::vector<int16_t>& samples) {
     sf_close(file);
 }
 
-struct SystemBird {
-    SystemBird(const fs::path& root, const std::string& name) {
-        completed = root / (name + "-completed");
-        fs::create_directories(root / (name + "-temp"));
-        fs::create_directories(completed);
-        control.window = window.window;
-        bird.SetControl(&control);
-        bird.SetStringValue(StringValueId::Name, name);
-        bird.SetStringValue(StringValueId::TempPath, (root / (name + "-temp")).string());
-        bird.SetStringValue(StringValueId::CompletedPath, completed.string());
-        bird.SetLongValue(LongValueId::Mode, BirdMode::Active);
+// A bird on the test's thread that records from the first loud sample for one second.
+struct SystemBird : testing::TestBird {
+    SystemBird(const fs::path& root, const std::string& name) : TestBird(root, name) {
         bird.SetLongValue(LongValueId::PeakThreshold, 8000);
         bird.SetLongValue(LongValueId::PeakComparator, 1);
         bird.SetLongValue(LongValueId::RecordingCutOff, 1000);
         bird.SetLongValue(LongValueId::HighPassFilter, 0);
     }
-    ~SystemBird() { bird.SetControl(nullptr); }
-    int Count(BirdEvent code) const {
-        auto codes = window.Codes(BirdEventMessage());
-        return static_cast<int>(std::count(codes.begin(), codes.end(), static_cast<int32_t>(code)));
-    }
-
-    MessageLog window;
-    FakeBirdControl control;
-    fs::path completed;
-    Bird bird;
 };
 
 class NidaqEngineTest : public ::testing::Test {
@@ -186,23 +157,19 @@ TEST_F(NidaqEngineTest, TwoChannelsOfOneTaskAndAStimulusEndInTheirFiles) {
         int peak;
     };
     for (const Expected& e : {Expected{&left, 441, 20000}, Expected{&right, 882, 12000}}) {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(e.bird->completed)) {
-            files.push_back(entry.path());
-        }
+        const std::vector<fs::path> files = testing::FilesIn(e.bird->completed);
         ASSERT_FALSE(files.empty()) << e.bird->bird.Name();
-        SF_INFO info;
-        std::vector<int16_t> samples = ReadWav(files.front(), info);
-        EXPECT_EQ(info.samplerate, 44100);
-        EXPECT_EQ(info.channels, 1);
+        const testing::SndfileContents contents = testing::ReadWithSndfile(files.front());
+        const std::vector<int16_t>& samples = contents.samples;
+        EXPECT_EQ(contents.info.samplerate, 44100);
+        EXPECT_EQ(contents.info.channels, 1);
         ASSERT_GE(samples.size(), 44100u);  // the one-second cut-off
         EXPECT_EQ(DominantOf(samples, 441, 882), e.frequency) << e.bird->bird.Name();
         const int loudest = *std::max_element(samples.begin(), samples.end());
         EXPECT_NEAR(loudest, e.peak, e.peak / 50) << e.bird->bird.Name();
     }
 
-    SF_INFO info;
-    std::vector<int16_t> played = ReadWav(root / "played.wav", info);
+    const std::vector<int16_t> played = testing::ReadWithSndfile(root / "played.wav").samples;
     EXPECT_EQ(played, stimulusSamples);
 }
 
