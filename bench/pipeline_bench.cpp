@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/song_signal.h"
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "platform/file.h"
 #include "platform/thread.h"
 #include "recording/clip_detector.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "recording/peak_recorder.h"
 
 namespace {

@@ -46,13 +46,20 @@ function(warblex_fixture_module target name)
     LIBRARY_OUTPUT_DIRECTORY ${WARBLEX_FIXTURE_MODULE_DIR})
 endfunction()
 
-# Adds a subfolder when it has a CMakeLists.txt and WARBLEX_ONLY (if set) names it.
+# Adds a subfolder when it has a CMakeLists.txt (folders of parts not yet written are skipped;
+# a target that needs a missing part fails at configure time, see warblex_require_targets).
 function(warblex_add_folder dir)
-  get_filename_component(name ${dir} NAME)
-  if(WARBLEX_ONLY AND NOT name IN_LIST WARBLEX_ONLY)
-    return()
-  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()
+endfunction()
+
+# Stops the configuration when one of the named targets does not exist, naming it and the
+# target that needs it.
+function(warblex_require_targets user)
+  foreach(target ${ARGN})
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "${user} needs the target ${target}, which this tree does not define")
+    endif()
+  endforeach()
 endfunction()

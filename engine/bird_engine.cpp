@@ -1,7 +1,7 @@
 #include "engine/bird_engine.h"
 
-#include "engine/bird.h"
-#include "engine/bird_registry.h"
+#include "birds/bird.h"
+#include "birds/bird_registry.h"
 #include "engine/delivery_gate.h"
 #include "engine/input_group.h"
 #include "iomodule/io_module_catalogue.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/notifications.h"
+#include "birds/notifications.h"
 
 class IoModuleCatalogue;
 

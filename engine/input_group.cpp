@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "engine/delivery_gate.h"
 #include "iomodule/io_stream.h"
 #include "recording/clip_detector.h"

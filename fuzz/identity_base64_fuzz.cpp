@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base64.h"
-#include "engine/bird_settings.h"
+#include "birds/base64.h"
+#include "birds/bird_settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 #include "host/session_keys.h"
 #include "host/session_parser.h"
 

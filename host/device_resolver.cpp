@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/base64.h"
+#include "birds/base64.h"
 #include "iomodule/device_selection.h"
 #include "iomodule/io_device.h"
 #include "iomodule/io_module.h"

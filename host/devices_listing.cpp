@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base64.h"
+#include "birds/base64.h"
 #include "host/json_text.h"
 #include "iomodule/io_device.h"
 #include "iomodule/io_format_ref.h"

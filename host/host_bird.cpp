@@ -1,6 +1,6 @@
 #include "host/host_bird.h"
 
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 
 namespace warblex::host {
 

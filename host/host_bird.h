@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "host/device_resolver.h"
 #include "host/host_bird_control.h"
 #include "host/session.h"

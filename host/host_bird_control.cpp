@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/notifications.h"
+#include "birds/notifications.h"
 #include "host/notification_log.h"
 
 namespace warblex::host {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "engine/control_links.h"
+#include "birds/control_links.h"
 #include "platform/window.h"
 
 namespace warblex::host {

@@ -1,6 +1,6 @@
 #include "host/host_engine_control.h"
 
-#include "engine/notifications.h"
+#include "birds/notifications.h"
 #include "host/notification_log.h"
 
 namespace warblex::host {

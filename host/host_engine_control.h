@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/control_links.h"
+#include "birds/control_links.h"
 #include "platform/window.h"
 
 namespace warblex::host {

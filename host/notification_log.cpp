@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/notifications.h"
+#include "birds/notifications.h"
 #include "host/json_text.h"
 
 namespace warblex::host {

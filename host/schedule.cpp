@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/bird.h"
-#include "engine/bird_settings.h"
+#include "birds/bird.h"
+#include "birds/bird_settings.h"
 
 namespace warblex::host {
 

@@ -1,6 +1,6 @@
 #include "host/session_checks.h"
 
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 
 namespace warblex::host {
 namespace {

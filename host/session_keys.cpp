@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 
 namespace warblex::host {
 namespace {

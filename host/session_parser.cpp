@@ -12,7 +12,7 @@
 
 #include "platform/toml.h"
 
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 #include "host/session_keys.h"
 #include "platform/toml_text.h"
 

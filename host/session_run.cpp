@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "birds/bird_settings.h"
 #include "engine/bird_engine.h"
-#include "engine/bird_settings.h"
 #include "host/device_resolver.h"
 #include "host/host_bird.h"
 #include "host/host_engine_control.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "host/notification_log.h"
 
 namespace warblex::host {

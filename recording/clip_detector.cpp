@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 
 namespace warblex {
 

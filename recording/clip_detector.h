@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/settings_store.h"
+#include "birds/settings_store.h"
 #include "recording/processing_element.h"
 
 namespace warblex {

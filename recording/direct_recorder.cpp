@@ -1,6 +1,6 @@
 #include "recording/direct_recorder.h"
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "recording/audio_format.h"
 #include "recording/status_text.h"
 

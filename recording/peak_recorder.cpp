@@ -1,6 +1,6 @@
 #include "recording/peak_recorder.h"
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "recording/audio_format.h"
 
 namespace warblex {

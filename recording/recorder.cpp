@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "platform/file.h"
 #include "platform/thread.h"
 #include "recording/counting_file_writer.h"

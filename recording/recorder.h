@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings_store.h"
+#include "birds/settings_store.h"
 #include "platform/critical_section.h"
 #include "platform/event.h"
 #include "platform/local_time.h"

@@ -1,6 +1,6 @@
 #include "recording/slave_recorder.h"
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "platform/thread.h"
 #include "recording/audio_format.h"
 #include "recording/status_text.h"

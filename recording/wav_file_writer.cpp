@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/bird_statistics.h"
+#include "birds/bird_statistics.h"
 #include "recording/audio_format.h"
 
 namespace warblex {

@@ -25,11 +25,10 @@ max_len_of() {
   esac
 }
 
-# The host's session parser comes with the control module, which brings most of the tree.
+# Only the fuzz targets and what they link are built.
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DWARBLEX_FUZZ=ON -DWARBLEX_BUILD_TESTS=OFF -DWARBLEX_BUILD_BENCH=OFF -DWARBLEX_SANITIZE= \
-  "-DWARBLEX_ONLY=platform;iomodule;engine;recording;display;pages;control;daqmx-sim;nidaq;host"
+  -DWARBLEX_FUZZ=ON -DWARBLEX_BUILD_TESTS=OFF -DWARBLEX_BUILD_BENCH=OFF -DWARBLEX_SANITIZE= -DWARBLEX_WERROR=ON
 cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]}"
 
 # UBSan reports are findings (the targets are built with -fno-sanitize-recover); show where.

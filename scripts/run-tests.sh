@@ -29,14 +29,14 @@ for build in $builds; do
       run_suite "${WARBLEX_BUILD_DIR:-build}"
       ;;
     asan)
-      cmake -S . -B build-asan -G Ninja -DWARBLEX_SANITIZE=address -DWARBLEX_BUILD_BENCH=OFF -DWARBLEX_ONLY=
+      cmake -S . -B build-asan -G Ninja -DWARBLEX_SANITIZE=address -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARBLEX_WERROR=ON -DWARBLEX_BUILD_BENCH=OFF
       cmake --build build-asan --parallel "$jobs"
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_suite build-asan
       ;;
     tsan)
-      cmake -S . -B build-tsan -G Ninja -DWARBLEX_SANITIZE=thread -DWARBLEX_BUILD_BENCH=OFF -DWARBLEX_ONLY=
+      cmake -S . -B build-tsan -G Ninja -DWARBLEX_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARBLEX_WERROR=ON -DWARBLEX_BUILD_BENCH=OFF
       cmake --build build-tsan --parallel "$jobs"
       TSAN_OPTIONS=second_deadlock_stack=1 run_suite build-tsan
       ;;

@@ -17,5 +17,5 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_dir=${WARBLEX_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DWARBLEX_ONLY= ${WARBLEX_CMAKE_ARGS:-}
+cmake -S . -B "$build_dir" -G Ninja -DWARBLEX_WERROR=ON ${WARBLEX_CMAKE_ARGS:-}
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "engine/bird_engine.h"
 #include "engine/delivery_gate.h"
 #include "engine/input_group.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "engine/bird_engine.h"
 #include "fake_links.h"
 #include "fixture_config.h"

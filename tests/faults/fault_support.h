@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "fake_links.h"
 #include "test_bird.h"
 #include "wav_reading.h"

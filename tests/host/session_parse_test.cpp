@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 #include "host/session_checks.h"
 #include "host/session_parser.h"
 

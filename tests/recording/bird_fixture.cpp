@@ -1,6 +1,6 @@
 #include "tests/recording/bird_fixture.h"
 
-#include "engine/notifications.h"
+#include "birds/notifications.h"
 
 namespace warblex::test {
 

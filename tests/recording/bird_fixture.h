@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "platform/local_time.h"
 #include "platform/window.h"
 #include "tests/recording/test_folder.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bird.h"
-#include "engine/bird_statistics.h"
-#include "engine/control_links.h"
+#include "birds/bird.h"
+#include "birds/bird_statistics.h"
+#include "birds/control_links.h"
 #include "engine/input_group.h"
 #include "platform/guid.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "engine/bird_engine.h"
 #include "engine/input_group.h"
 #include "fake_links.h"

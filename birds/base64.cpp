@@ -1,4 +1,4 @@
-#include "engine/base64.h"
+#include "birds/base64.h"
 
 #include <cstring>
 

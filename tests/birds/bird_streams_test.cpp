@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "fake_links.h"
 #include "fixture_config.h"
 #include "iomodule/io_module_catalogue.h"

@@ -1,4 +1,4 @@
-#include "engine/settings_store.h"
+#include "birds/settings_store.h"
 
 namespace warblex {
 

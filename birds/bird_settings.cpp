@@ -1,9 +1,9 @@
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base64.h"
+#include "birds/base64.h"
 #include "platform/guid.h"
 
 namespace warblex {

@@ -1,6 +1,6 @@
-#include "engine/bird.h"
+#include "birds/bird.h"
 
-#include "engine/bird_registry.h"
+#include "birds/bird_registry.h"
 #include "iomodule/io_stream.h"
 
 namespace warblex {

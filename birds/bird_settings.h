@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/settings_store.h"
+#include "birds/settings_store.h"
 #include "iomodule/device_selection.h"
 #include "platform/critical_section.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/control_links.h"
+#include "birds/control_links.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 

@@ -1,4 +1,4 @@
-#include "engine/bird_settings.h"
+#include "birds/bird_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base64.h"
-#include "engine/bird.h"
+#include "birds/base64.h"
+#include "birds/bird.h"
 #include "platform/thread.h"
 
 namespace warblex {

@@ -1,4 +1,4 @@
-#include "engine/bird.h"
+#include "birds/bird.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bird_registry.h"
+#include "birds/bird_registry.h"
 #include "fake_links.h"
 #include "iomodule/format_matching.h"
 #include "iomodule/io_stream.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bird_settings.h"
-#include "engine/settings_store.h"
+#include "birds/bird_settings.h"
+#include "birds/settings_store.h"
 
 namespace warblex {
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 #include "fake_links.h"
 
 namespace warblex::testing {

@@ -1,6 +1,6 @@
-#include "engine/notifications.h"
+#include "birds/notifications.h"
 
-#include "engine/control_links.h"
+#include "birds/control_links.h"
 
 namespace warblex {
 

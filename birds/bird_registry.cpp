@@ -1,9 +1,9 @@
-#include "engine/bird_registry.h"
+#include "birds/bird_registry.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "engine/bird.h"
+#include "birds/bird.h"
 
 namespace warblex {
 

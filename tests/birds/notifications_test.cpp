@@ -1,4 +1,4 @@
-#include "engine/notifications.h"
+#include "birds/notifications.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/bird_settings.h"
-#include "engine/bird_statistics.h"
-#include "engine/control_links.h"
-#include "engine/notifications.h"
+#include "birds/bird_settings.h"
+#include "birds/bird_statistics.h"
+#include "birds/control_links.h"
+#include "birds/notifications.h"
 
 class IoStream;
 
