@@ -126,7 +126,7 @@ void Pipeline(benchmark::State& state, Signal signal) {
         // The module hands the chain a buffer of its own; copy the block in as it would.
         const int16_t* from = song.data() + 2 * kBlockFrames * index;
         std::copy(from, from + 2 * kBlockFrames, block.data());
-        splitter.Process(block.data(), 2 * kBlockFrames * 2);
+        splitter.Process(block);
         index = index + 1 == kBlocks ? 0 : index + 1;
     }
     ReportRates(state);

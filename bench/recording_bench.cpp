@@ -26,7 +26,7 @@ void PeakRecorderBlock(benchmark::State& state) {
     for (int32_t i = 0; i < kBlockSamples; ++i)
         block[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
     for (auto _ : state) {
-        recorder.Process(block.data(), kBlockSamples * 2);
+        recorder.Process(block);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kBlockSamples * 2);

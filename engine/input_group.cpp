@@ -261,9 +261,8 @@ void InputGroup::CloseStreams() {
 void InputGroup::InputBlockCallback(void* head, const int16_t* samples, int32_t byteCount) {
     if (deliveryEnabled.load(std::memory_order_acquire) == 0 || head == nullptr)
         return;
-    // The block belongs to the module for the length of this call; the chain may condition it
-    // in place (muting, filtering) before it reaches the recorder.
-    static_cast<ProcessingElement*>(head)->Process(const_cast<int16_t*>(samples), byteCount);
+    // The block belongs to the module for the length of this call; the chain only reads it.
+    static_cast<ProcessingElement*>(head)->Process(WholeSamplesOf(samples, byteCount));
 }
 
 void InputGroup::GroupBlockCallback(void* group, const int16_t* samples, int32_t byteCount) {
@@ -279,7 +278,7 @@ void InputGroup::GroupBlockCallback(void* group, const int16_t* samples, int32_t
         counts.blocksDropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    self->head_->Process(const_cast<int16_t*>(samples), byteCount);
+    self->head_->Process(WholeSamplesOf(samples, byteCount));
 }
 
 void InputGroup::OutputEventCallback(void* bird, int32_t eventCode) {

@@ -7,16 +7,6 @@
 
 namespace warblex {
 
-void ClipDetector::Start() {
-    if (next != nullptr)
-        next->Start();
-}
-
-void ClipDetector::Stop() {
-    if (next != nullptr)
-        next->Stop();
-}
-
 void ClipDetector::SetClipLevel(int32_t threshold) {
     // |INT32_MIN| does not fit; it clips nothing a 16-bit sample can reach either way.
     const int32_t level = threshold == std::numeric_limits<int32_t>::min()
@@ -33,21 +23,20 @@ void ClipDetector::Attach(Bird* bird) {
     bird->Settings().AttachListener(this);
 }
 
-int32_t ClipDetector::Process(int16_t* block, int32_t byteCount) {
-    samples = block;
-    bytes = byteCount;
+int32_t ClipDetector::Process(std::span<const int16_t> block) {
+    samples = block.data();
+    bytes = ByteCountOf(block);
     const int32_t level = clipLevel();
     if (level != 0 && bird_ != nullptr) {
-        const int32_t count = byteCount / 2;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t sample = block[i];
+        for (const int16_t value : block) {
+            const int32_t sample = value;
             if ((sample < 0 ? -sample : sample) >= level) {
                 bird_->PostBirdEvent(BirdEvent::ClippingDetected);
                 break;
             }
         }
     }
-    return ForwardToNext(block, byteCount);
+    return ForwardToNext(block);
 }
 
 void ClipDetector::OnGetLong(SettingsStore& store, int32_t id, int32_t& value) {

@@ -16,9 +16,7 @@ class ClipDetector : public ProcessingElement, public SettingsListener {
   public:
     ClipDetector() = default;
 
-    void Start() override;
-    void Stop() override;
-    int32_t Process(int16_t* samples, int32_t bytes) override;
+    int32_t Process(std::span<const int16_t> block) override;
 
     // Remembers the bird, takes its clip threshold and listens to its settings.
     void Attach(Bird* bird);

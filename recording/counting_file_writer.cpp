@@ -2,12 +2,13 @@
 
 namespace warblex {
 
-int32_t CountingFileWriter::Process(int16_t* samples, int32_t bytes) {
+int32_t CountingFileWriter::Process(std::span<const int16_t> block) {
     if (!enabled_)
         return 0;
+    const int32_t bytes = ByteCountOf(block);
     const bool accepted = Accept(bytes);
     if (next != nullptr)
-        return next->Process(samples, bytes);
+        return next->Process(block);
     return accepted ? bytes : 0;
 }
 

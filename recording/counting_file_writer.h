@@ -11,7 +11,7 @@ class CountingFileWriter : public WavFileWriter {
     using WavFileWriter::WavFileWriter;
 
     // Counts a block exactly as a real file would (blocks below 2 bytes are not counted).
-    int32_t Process(int16_t* samples, int32_t bytes) override;
+    int32_t Process(std::span<const int16_t> block) override;
     // Remembers both paths and starts counting from 0; always succeeds.
     bool Open(const std::string& tempPath, const std::string& finalPath) override;
     void Discard() override {}

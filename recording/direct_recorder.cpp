@@ -34,8 +34,7 @@ bool DirectRecorder::StartCommand() {
     NotifyStarted();
     if (writer_ != nullptr)
         KeepAll();
-    const int32_t noBytes = 0;
-    StartFile(nullptr, &noBytes, nullptr);
+    StartFile({}, nullptr);
     recording_ = 1;
     UnlockSlaves(lock_);
     return true;
@@ -52,14 +51,11 @@ void DirectRecorder::StopCommand() {
     UnlockSlaves(lock_);
 }
 
-void DirectRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
-    const int32_t n = *bytes;
-    if (n <= 0)
-        return;
-    ConditionAndShow(samples, n);
-    preBuffer_.Push(samples, n);
+void DirectRecorder::ProcessLocked(std::span<const int16_t> block) {
+    ConditionAndShow(block);
+    preBuffer_.Push(block);
     if (recording_ == 1 && writer_ != nullptr) {
-        writer_->Process(samples, n);
+        writer_->Process(block);
         durationMs_ = static_cast<int32_t>(MillisecondsOfBytes(writer_->bytesWritten()));
     }
 }

@@ -10,9 +10,7 @@ class DirectRecorder : public Recorder {
   public:
     DirectRecorder() = default;
 
-    int32_t Process(int16_t* samples, int32_t bytes) override {
-        return ProcessUnderLock(samples, bytes);
-    }
+    int32_t Process(std::span<const int16_t> block) override { return ProcessUnderLock(block); }
     void Reset() override;
 
     // DirectRecord runs the start or stop command; a start that could not park the slaves is
@@ -25,7 +23,7 @@ class DirectRecorder : public Recorder {
     int32_t lastDurationMs() const;
 
   protected:
-    void ProcessLocked(int16_t* samples, int32_t* bytes) override;
+    void ProcessLocked(std::span<const int16_t> block) override;
 
   private:
     bool StartCommand();

@@ -20,28 +20,20 @@ int16_t ScaledDifference(int32_t difference, float gain) {
 
 }  // namespace
 
-void HighPassStage::Run(const int16_t* input, const int32_t* bytes) {
-    const int32_t n = *bytes;
-    if (n <= 0) {
-        outputBytes_ = 0;
-        return;
+std::span<const int16_t> HighPassStage::Run(std::span<const int16_t> input) {
+    const size_t count = input.size();
+    if (count == 0)
+        return {};
+    if (count >= capacity_) {
+        capacity_ = count * 2;
+        output_ = std::make_unique<int16_t[]>(capacity_);
     }
-    if (n >= capacityBytes_) {
-        const int64_t capacity = static_cast<int64_t>(n) * 2;
-        output_ = std::make_unique<int16_t[]>(static_cast<size_t>(capacity / 2));
-        capacityBytes_ = capacity > INT32_MAX ? INT32_MAX : static_cast<int32_t>(capacity);
-    }
-    const int32_t count = n / 2;
     const float gain = gain_.load(std::memory_order_relaxed);
-    if (count > 0)
-        output_[0] = 0;
-    for (int32_t i = 1; i < count; ++i) {
+    output_[0] = 0;
+    for (size_t i = 1; i < count; ++i) {
         output_[i] = ScaledDifference(static_cast<int32_t>(input[i]) - input[i - 1], gain);
     }
-    // The odd last byte is not part of any sample; it reads as 0 rather than stale data.
-    if (n % 2 != 0)
-        reinterpret_cast<uint8_t*>(output_.get())[n - 1] = 0;
-    outputBytes_ = n;
+    return {output_.get(), count};
 }
 
 }  // namespace warblex

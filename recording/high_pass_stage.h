@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace warblex {
 
@@ -15,23 +16,22 @@ class HighPassStage {
     HighPassStage(const HighPassStage&) = delete;
     HighPassStage& operator=(const HighPassStage&) = delete;
 
-    // Filters `*bytes` bytes of `input` into output(); the count is not changed. The output
-    // buffer grows (to twice the block) only when a block is at least as large as it.
-    void Run(const int16_t* input, const int32_t* bytes);
+    // Filters `input` into the stage's own buffer and answers the filtered block, as long as
+    // the input. The buffer grows (to twice the block) only when a block is at least as large
+    // as it.
+    std::span<const int16_t> Run(std::span<const int16_t> input);
 
     // Written by the host's thread while the audio thread filters.
     void SetGain(float gain) { gain_.store(gain, std::memory_order_relaxed); }
     float gain() const { return gain_.load(std::memory_order_relaxed); }
 
-    int16_t* output() const { return output_.get(); }
-    int32_t outputBytes() const { return outputBytes_; }
-    int32_t capacityBytes() const { return capacityBytes_; }
+    // Samples the buffer holds.
+    size_t capacity() const { return capacity_; }
 
   private:
     std::atomic<float> gain_{1.0f};
     std::unique_ptr<int16_t[]> output_;
-    int32_t outputBytes_ = 0;
-    int32_t capacityBytes_ = 0;
+    size_t capacity_ = 0;
 };
 
 }  // namespace warblex

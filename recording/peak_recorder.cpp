@@ -53,11 +53,11 @@ void PeakRecorder::OnSetLong(SettingsStore& store, int32_t id, int32_t value) {
     Recorder::OnSetLong(store, id, value);
 }
 
-void PeakRecorder::CountPeaks(const int16_t* conditioned, int32_t count) {
+void PeakRecorder::CountPeaks(std::span<const int16_t> conditioned) {
     const int32_t threshold = threshold_.load(std::memory_order_relaxed);
     uint32_t peaks = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t sample = conditioned[i];
+    for (const int16_t value : conditioned) {
+        const int32_t sample = value;
         if ((sample < 0 ? -sample : sample) >= threshold)
             ++peaks;
     }
@@ -74,8 +74,8 @@ void PeakRecorder::CheckCounterTrigger() {
     }
 }
 
-void PeakRecorder::StartPeakFile(int16_t* samples, const int32_t* bytes) {
-    StartFile(samples, bytes, nullptr);
+void PeakRecorder::StartPeakFile(std::span<const int16_t> block) {
+    StartFile(block, nullptr);
     currentMs_ = MillisecondsOfBytes(writer_->bytesWritten());
     writer_->ArmCutOff(static_cast<uint32_t>(holdMs_.load(std::memory_order_relaxed)));
 }
@@ -99,21 +99,16 @@ void PeakRecorder::FinishRecording() {
     currentMs_ = 0;
 }
 
-void PeakRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
-    const int32_t n = *bytes;
-    if (n <= 0)
-        return;
-    const int16_t* conditioned = ConditionAndShow(samples, n);
-    int16_t* raw = samples;
-    const int32_t count = n / 2;
+void PeakRecorder::ProcessLocked(std::span<const int16_t> raw) {
+    const std::span<const int16_t> conditioned = ConditionAndShow(raw);
 
     if (state_ == State::Idle) {
         peakCount_ = 0;
         triggerCount_ = 0;
-        CountPeaks(conditioned, count);
+        CountPeaks(conditioned);
         if (peakCount_ > 0) {
             LockSlaves(lock_);
-            StartPeakFile(raw, bytes);
+            StartPeakFile(raw);
             NotifyStarted();
             CheckCounterTrigger();
             state_ = State::Recording;
@@ -122,7 +117,7 @@ void PeakRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
         }
     } else {
         const uint32_t before = peakCount_;
-        CountPeaks(conditioned, count);
+        CountPeaks(conditioned);
         const bool newPeaks = peakCount_ != before;
         CheckCounterTrigger();
         const bool holdExpired = writer_ != nullptr &&
@@ -137,12 +132,12 @@ void PeakRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
             if (newPeaks) {
                 writer_->ArmCutOff(static_cast<uint32_t>(holdMs_.load(std::memory_order_relaxed)));
             }
-            writer_->Process(raw, n);
-            currentMs_ += MillisecondsOfBytes(static_cast<uint32_t>(n));
+            writer_->Process(raw);
+            currentMs_ += MillisecondsOfBytes(static_cast<uint32_t>(raw.size_bytes()));
         }
     }
     // After the decision, so that a file started by this block holds the bytes before it.
-    preBuffer_.Push(raw, n);
+    preBuffer_.Push(raw);
 }
 
 PeakStatus PeakRecorder::Status() const {

@@ -15,9 +15,7 @@ class PeakRecorder : public Recorder {
   public:
     PeakRecorder() = default;
 
-    int32_t Process(int16_t* samples, int32_t bytes) override {
-        return ProcessUnderLock(samples, bytes);
-    }
+    int32_t Process(std::span<const int16_t> block) override { return ProcessUnderLock(block); }
     void Reset() override;
     void AttachBird(Bird* bird) override;
 
@@ -31,16 +29,16 @@ class PeakRecorder : public Recorder {
     bool IsRecording() const;
 
   protected:
-    void ProcessLocked(int16_t* samples, int32_t* bytes) override;
+    void ProcessLocked(std::span<const int16_t> block) override;
     // Starts the file with the triggering block and arms the hold timer.
-    virtual void StartPeakFile(int16_t* samples, const int32_t* bytes);
+    virtual void StartPeakFile(std::span<const int16_t> block);
 
   private:
     enum class State { Idle, Recording };
 
     // Counts the samples of `conditioned` whose magnitude reaches the threshold into
     // peakCount_ and triggerCount_.
-    void CountPeaks(const int16_t* conditioned, int32_t count);
+    void CountPeaks(std::span<const int16_t> conditioned);
     // Posts the peak counter notification each time triggerCount_ reaches the trigger.
     void CheckCounterTrigger();
     void FinishRecording();

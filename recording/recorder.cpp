@@ -13,6 +13,15 @@
 
 namespace warblex {
 
+namespace {
+
+// What a muted bird hears. Longer blocks are heard in pieces of this length; the array is
+// never written, so it costs no memory until it is read.
+constexpr size_t kSilenceSamples = 128000;
+const int16_t kSilence[kSilenceSamples] = {};
+
+}  // namespace
+
 Recorder::Recorder() : clock_(&platform::NowLocal) {}
 
 // A file still open is closed and left in the temporary folder by the writer's destructor.
@@ -49,7 +58,7 @@ void Recorder::AttachBird(Bird* bird) {
     const BirdSettings& settings = bird->Settings();
     monitorOnly_.store(settings.HasMode(BirdMode::MonitorOnly), std::memory_order_relaxed);
     const int32_t samples = std::min(settings.PreBufferSamples(), kMaxPreBufferSamples);
-    preBuffer_.Resize(samples > 0 ? samples * 2 : 0);
+    preBuffer_.Resize(samples);
     useHighPass_.store(settings.HighPassFilter(), std::memory_order_relaxed);
     filter_.SetGain(settings.PeakGain());
     const std::string tempFolder = bird->TempPath();
@@ -68,7 +77,7 @@ void Recorder::RestoreVanishedTempFolder() {
         platform::CreateDirectories(folder);
 }
 
-void Recorder::StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName) {
+void Recorder::StartFile(std::span<const int16_t> block, const std::string* baseName) {
     platform::CriticalSectionLock hold(lock_);
     const std::string base = baseName != nullptr ? *baseName : BaseNameFromClock(clock_());
     const RecordingPaths paths =
@@ -89,10 +98,10 @@ void Recorder::StartFile(int16_t* samples, const int32_t* bytes, const std::stri
     writer_->Open(paths.temp, paths.final);
     writer_->SetEnabled(true);
     preBuffer_.WriteTo(*writer_);
-    if (samples != nullptr)
-        writer_->Process(samples, *bytes);
+    if (!block.empty())
+        writer_->Process(block);
     for (SlaveRecorder* slave : slaves_) {
-        slave->StartFile(nullptr, bytes, &base);
+        slave->StartFile({}, &base);
         slave->SetRecording(true);
     }
 }
@@ -115,26 +124,33 @@ void Recorder::OnSetFloat(SettingsStore& store, int32_t id, float value) {
     SettingsListener::OnSetFloat(store, id, value);
 }
 
-int32_t Recorder::ProcessUnderLock(int16_t* samples, int32_t bytes) {
+int32_t Recorder::ProcessUnderLock(std::span<const int16_t> block) {
     threadId_.store(platform::CurrentThreadId(), std::memory_order_relaxed);
     platform::CriticalSectionLock hold(lock_);
     BuildWaitSet();
-    ProcessLocked(samples, &bytes);
+    ProcessAsHeard(block);
     return 0;
 }
 
-const int16_t* Recorder::ConditionAndShow(int16_t* block, int32_t byteCount) {
-    // In place, so that every later reader of the same buffer (another bird on the same
-    // channel) gets silence too.
-    if (muted_.load(std::memory_order_relaxed) != 0) {
-        std::memset(block, 0, static_cast<size_t>(byteCount));
+void Recorder::ProcessAsHeard(std::span<const int16_t> block) {
+    if (block.empty())
+        return;
+    if (muted_.load(std::memory_order_relaxed) == 0) {
+        ProcessLocked(block);
+        return;
     }
-    const int16_t* conditioned = block;
-    if (useHighPass_.load(std::memory_order_relaxed) != 0) {
-        filter_.Run(block, &byteCount);
-        conditioned = filter_.output();
+    for (size_t done = 0; done < block.size(); done += kSilenceSamples) {
+        const size_t count = std::min(kSilenceSamples, block.size() - done);
+        ProcessLocked(std::span<const int16_t>(kSilence, count));
     }
-    samples = conditioned;
+}
+
+std::span<const int16_t> Recorder::ConditionAndShow(std::span<const int16_t> block) {
+    std::span<const int16_t> conditioned = block;
+    if (useHighPass_.load(std::memory_order_relaxed) != 0)
+        conditioned = filter_.Run(block);
+    const int32_t byteCount = ByteCountOf(conditioned);
+    samples = conditioned.data();
     bytes = byteCount;
     if (bird_ != nullptr && byteCount > 0) {
         bird_->Statistics().bytesProcessed.fetch_add(static_cast<uint64_t>(byteCount),

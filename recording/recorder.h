@@ -63,10 +63,10 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     virtual void Reset();
     // Takes the bird's display link and the settings read once per engine start.
     virtual void AttachBird(Bird* bird);
-    // Names and opens a new file, writes the pre-buffer and the block (when `samples` is not
-    // null), and starts the slaves' files under the same base name. A null `baseName` is made
-    // from the local clock.
-    virtual void StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName);
+    // Names and opens a new file, writes the pre-buffer and the block (which may be empty),
+    // and starts the slaves' files under the same base name. A null `baseName` is made from
+    // the local clock.
+    virtual void StartFile(std::span<const int16_t> block, const std::string* baseName);
 
     // SettingsListener: the mute flag.
     void OnGetLong(SettingsStore& store, int32_t id, int32_t& value) override;
@@ -96,14 +96,18 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     void SetClock(Clock clock) { clock_ = clock; }
 
   protected:
-    // The class's handling of one block, with `lock_` held.
-    virtual void ProcessLocked(int16_t* samples, int32_t* bytes) = 0;
+    // The class's handling of one non-empty block, with `lock_` held.
+    virtual void ProcessLocked(std::span<const int16_t> block) = 0;
 
     // The entry of recorders that decide for themselves: thread id, wait set, block under lock.
-    int32_t ProcessUnderLock(int16_t* samples, int32_t bytes);
-    // Mutes the block in place when asked, conditions it when the bird uses the filter,
-    // publishes it as the block shown and feeds the display. Answers the conditioned samples.
-    const int16_t* ConditionAndShow(int16_t* block, int32_t byteCount);
+    int32_t ProcessUnderLock(std::span<const int16_t> block);
+    // Hands `block` to ProcessLocked as this bird hears it: a muted bird hears silence of the
+    // same length. The block itself is never changed, since other birds on the same channel
+    // read it too.
+    void ProcessAsHeard(std::span<const int16_t> block);
+    // Conditions the block when the bird uses the filter, publishes it as the block shown and
+    // feeds the display. Answers the conditioned samples.
+    std::span<const int16_t> ConditionAndShow(std::span<const int16_t> block);
 
     void ReleaseWriter();
     void KeepAll();

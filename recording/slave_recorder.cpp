@@ -7,26 +7,23 @@
 
 namespace warblex {
 
-int32_t SlaveRecorder::Process(int16_t* samples, int32_t bytes) {
+int32_t SlaveRecorder::Process(std::span<const int16_t> block) {
     threadId_.store(platform::CurrentThreadId(), std::memory_order_relaxed);
     {
         // Uncontended unless the master gave up waiting for this thread to park: then it keeps
         // the master from changing the writer in the middle of this block.
         platform::CriticalSectionLock hold(lock_);
-        ProcessLocked(samples, &bytes);
+        ProcessAsHeard(block);
     }
     HandShake();
     return 0;
 }
 
-void SlaveRecorder::ProcessLocked(int16_t* samples, int32_t* bytes) {
-    const int32_t n = *bytes;
-    if (n <= 0)
-        return;
-    ConditionAndShow(samples, n);
-    preBuffer_.Push(samples, n);
+void SlaveRecorder::ProcessLocked(std::span<const int16_t> block) {
+    ConditionAndShow(block);
+    preBuffer_.Push(block);
     if (recording() && writer_ != nullptr) {
-        writer_->Process(samples, n);
+        writer_->Process(block);
         durationMs_.store(static_cast<int32_t>(MillisecondsOfBytes(writer_->bytesWritten())),
                           std::memory_order_relaxed);
     }
@@ -72,10 +69,10 @@ void SlaveRecorder::FindMaster(const std::vector<Recorder*>& recorders) {
     masterText_ = text;
 }
 
-void SlaveRecorder::StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName) {
+void SlaveRecorder::StartFile(std::span<const int16_t> block, const std::string* baseName) {
     platform::CriticalSectionLock hold(lock_);
     lastDurationMs_.store(durationMs(), std::memory_order_relaxed);
-    Recorder::StartFile(samples, bytes, baseName);
+    Recorder::StartFile(block, baseName);
     durationMs_.store(static_cast<int32_t>(MillisecondsOfBytes(writer_->bytesWritten())),
                       std::memory_order_relaxed);
 }

@@ -22,10 +22,10 @@ class SlaveRecorder : public Recorder {
 
     SlaveRecorder() = default;
 
-    int32_t Process(int16_t* samples, int32_t bytes) override;
+    int32_t Process(std::span<const int16_t> block) override;
     // The first other recorder whose bird's identity is this bird's master identity.
     void FindMaster(const std::vector<Recorder*>& recorders) override;
-    void StartFile(int16_t* samples, const int32_t* bytes, const std::string* baseName) override;
+    void StartFile(std::span<const int16_t> block, const std::string* baseName) override;
 
     std::string StatusText(int32_t displayMode) const override;
 
@@ -35,7 +35,7 @@ class SlaveRecorder : public Recorder {
     std::string masterText() const;
 
   protected:
-    void ProcessLocked(int16_t* samples, int32_t* bytes) override;
+    void ProcessLocked(std::span<const int16_t> block) override;
 
   private:
     friend class Recorder;

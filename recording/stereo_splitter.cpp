@@ -7,6 +7,7 @@ void StereoSplitter::Start() {
         element->Start();
     for (ProcessingElement* element : rightElements_)
         element->Start();
+    ProcessingElement::Start();
 }
 
 void StereoSplitter::Stop() {
@@ -14,22 +15,24 @@ void StereoSplitter::Stop() {
         element->Stop();
     for (ProcessingElement* element : rightElements_)
         element->Stop();
+    ProcessingElement::Stop();
 }
 
 void StereoSplitter::Deliver(int32_t frames) {
-    const int32_t bytes = frames * 2;
+    const size_t count = static_cast<size_t>(frames);
     for (ProcessingElement* element : leftElements_) {
-        element->Process(firstChannelBuffer_.data(), bytes);
+        element->Process(std::span<const int16_t>(firstChannelBuffer_.data(), count));
     }
     for (ProcessingElement* element : rightElements_) {
-        element->Process(secondChannelBuffer_.data(), bytes);
+        element->Process(std::span<const int16_t>(secondChannelBuffer_.data(), count));
     }
 }
 
-int32_t StereoSplitter::Process(int16_t* samples, int32_t bytes) {
-    if (bytes < 4)
+int32_t StereoSplitter::Process(std::span<const int16_t> block) {
+    if (block.size() < 2)
         return 0;
-    const int32_t frames = bytes / 4;
+    const int32_t frames = static_cast<int32_t>(block.size() / 2);
+    const int16_t* samples = block.data();
     int32_t pending = 0;
     for (int32_t frame = 0; frame < frames; ++frame) {
         firstChannelBuffer_[pending] = samples[2 * frame];
@@ -41,7 +44,7 @@ int32_t StereoSplitter::Process(int16_t* samples, int32_t bytes) {
     }
     if (pending > 0)
         Deliver(pending);
-    return ForwardToNext(samples, bytes);
+    return ForwardToNext(block);
 }
 
 }  // namespace warblex

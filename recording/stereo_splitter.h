@@ -19,8 +19,8 @@ class StereoSplitter : public ProcessingElement {
 
     void Start() override;
     void Stop() override;
-    // Blocks shorter than one frame (4 bytes) are dropped; a trailing part frame is not read.
-    int32_t Process(int16_t* samples, int32_t bytes) override;
+    // Blocks shorter than one frame are dropped; a trailing part frame is not read.
+    int32_t Process(std::span<const int16_t> block) override;
 
     // The elements are not owned. Called while the chain is built, never during a block.
     void AddLeft(ProcessingElement* element) { leftElements_.push_back(element); }

@@ -44,12 +44,13 @@ bool WavFileWriter::Accept(int32_t bytes) {
     return true;
 }
 
-int32_t WavFileWriter::Process(int16_t* samples, int32_t bytes) {
+int32_t WavFileWriter::Process(std::span<const int16_t> block) {
     if (!file_.IsOpen() || !enabled_)
         return 0;
+    const int32_t bytes = ByteCountOf(block);
     const bool accepted = Accept(bytes);
     if (accepted) {
-        if (file_.Write(samples, static_cast<size_t>(bytes))) {
+        if (file_.Write(block.data(), static_cast<size_t>(bytes))) {
             bytesOnDisk_ += static_cast<uint32_t>(bytes);
         } else {
             // Part of the block may be on disk; the next block overwrites it so that the data
@@ -62,7 +63,7 @@ int32_t WavFileWriter::Process(int16_t* samples, int32_t bytes) {
         }
     }
     if (next != nullptr)
-        return next->Process(samples, bytes);
+        return next->Process(block);
     return accepted ? bytes : 0;
 }
 

@@ -65,7 +65,7 @@ class WavFileWriter : public ProcessingElement {
 
     // Appends a block of at least 2 bytes while a file is open and the writer is enabled.
     // Answers the next element's result, else the bytes accepted.
-    int32_t Process(int16_t* samples, int32_t bytes) override;
+    int32_t Process(std::span<const int16_t> block) override;
 
     // Creates `tempPath` (an existing file is truncated) and writes the header. False when the
     // file cannot be created; the writer then writes and counts nothing.

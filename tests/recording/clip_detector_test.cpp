@@ -8,8 +8,8 @@ namespace {
 
 class PassThrough : public ProcessingElement {
   public:
-    int32_t Process(int16_t* samples, int32_t bytes) override {
-        seen.assign(samples, samples + bytes / 2);
+    int32_t Process(std::span<const int16_t> block) override {
+        seen.assign(block.begin(), block.end());
         return 42;
     }
     std::vector<int16_t> seen;
@@ -40,7 +40,7 @@ TEST(ClipDetectorTest, PostsOncePerClippedBlockAndPassesItOn) {
         EXPECT_EQ(detector.clipLevel(), c.level);
         EXPECT_EQ(bird.bird.Settings().GetLongValue(LongValueId::ClipThreshold), c.level);
         std::vector<int16_t> block = c.block;
-        EXPECT_EQ(detector.Process(block.data(), static_cast<int32_t>(block.size() * 2)), 42);
+        EXPECT_EQ(detector.Process(block), 42);
         EXPECT_EQ(next.seen, c.block);
         EXPECT_EQ(bird.control.Codes(), std::vector<int>(c.posts, 7)) << c.threshold;
         bird.bird.Settings().DetachAllListeners();  // before the detector goes
@@ -55,13 +55,13 @@ TEST(ClipDetectorTest, LevelFollowsTheSettingAndBirdlessDetectorPostsNothing) {
     bird.bird.Settings().SetLongValue(LongValueId::ClipThreshold, -100);
     EXPECT_EQ(detector.clipLevel(), 100);
     int16_t block[1] = {100};
-    detector.Process(block, 2);
+    detector.Process(WholeSamplesOf(block, 2));
     EXPECT_EQ(bird.control.Codes(), std::vector<int>{7});
     bird.bird.Settings().DetachAllListeners();
 
     ClipDetector alone;
     alone.Attach(nullptr);
-    EXPECT_EQ(alone.Process(block, 2), 0);
+    EXPECT_EQ(alone.Process(WholeSamplesOf(block, 2)), 0);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 // Records the blocks it receives, as sample vectors.
 class BlockRecorder : public ProcessingElement {
   public:
-    int32_t Process(int16_t* samples, int32_t bytes) override {
-        blocks.emplace_back(samples, samples + bytes / 2);
+    int32_t Process(std::span<const int16_t> block) override {
+        blocks.emplace_back(block.begin(), block.end());
         return 0;
     }
     void Start() override { ++starts; }
@@ -23,12 +23,12 @@ class BlockRecorder : public ProcessingElement {
     int stops = 0;
 };
 
-std::vector<int16_t> Filter(float gain, const std::vector<int16_t>& input, int32_t bytes) {
+std::vector<int16_t> Filter(float gain, const std::vector<int16_t>& input) {
     HighPassStage stage;
     stage.SetGain(gain);
-    stage.Run(input.data(), &bytes);
-    EXPECT_EQ(stage.outputBytes(), bytes);
-    return std::vector<int16_t>(stage.output(), stage.output() + bytes / 2);
+    const std::span<const int16_t> output = stage.Run(input);
+    EXPECT_EQ(output.size(), input.size());
+    return std::vector<int16_t>(output.begin(), output.end());
 }
 
 TEST(HighPassStageTest, ScaledFirstDifferenceWithSaturation) {
@@ -46,39 +46,34 @@ TEST(HighPassStageTest, ScaledFirstDifferenceWithSaturation) {
         {1e30f, {0, 1, 0}, {0, 32767, -32768}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Filter(c.gain, c.input, static_cast<int32_t>(c.input.size() * 2)), c.output);
+        EXPECT_EQ(Filter(c.gain, c.input), c.output);
     }
-}
-
-TEST(HighPassStageTest, OddLengthLeavesTheLastByteOutAndKeepsTheCount) {
-    EXPECT_EQ(Filter(1.0f, {5, 9, 3}, 5), (std::vector<int16_t>{0, 4}));
+    EXPECT_TRUE(Filter(1.0f, {}).empty());
 }
 
 TEST(HighPassStageTest, BufferGrowsOnlyForBlocksAtLeastAsLargeAsItsCapacity) {
     HighPassStage stage;
     std::vector<int16_t> input(100, 1);
     struct Step {
-        int32_t bytes;
-        int32_t capacity;
+        size_t samples;
+        size_t capacity;
     };
-    const Step steps[] = {{100, 200}, {150, 200}, {200, 400}, {20, 400}};
+    const Step steps[] = {{50, 100}, {75, 100}, {100, 200}, {10, 200}};
     for (const Step& step : steps) {
-        int32_t bytes = step.bytes;
-        stage.Run(input.data(), &bytes);
-        EXPECT_EQ(stage.capacityBytes(), step.capacity) << step.bytes;
+        stage.Run(std::span<const int16_t>(input.data(), step.samples));
+        EXPECT_EQ(stage.capacity(), step.capacity) << step.samples;
     }
 }
 
 TEST(StereoSplitterTest, DeliversEachChannelInPiecesOfAtMost128000Samples) {
     struct Case {
         int32_t frames;
-        int32_t extraBytes;
+        int32_t extraSamples;
         std::vector<size_t> pieces;
     };
     const Case cases[] = {
-        {2, 2, {2}},            // 10 bytes: the last 2 are ignored
-        {1, 3, {1}},            // a trailing part frame is not read
-        {0, 3, {}},             // shorter than a frame: dropped
+        {2, 1, {2}},            // a trailing part frame is not read
+        {0, 1, {}},             // shorter than a frame: dropped
         {128000, 0, {128000}},  // exactly one piece
         {128000 * 2 + 44000, 0, {128000, 128000, 44000}},
     };
@@ -93,7 +88,8 @@ TEST(StereoSplitterTest, DeliversEachChannelInPiecesOfAtMost128000Samples) {
         splitter->AddLeft(&left1);
         splitter->AddLeft(&left2);
         splitter->AddRight(&right);
-        splitter->Process(interleaved.data(), c.frames * 4 + c.extraBytes);
+        splitter->Process(std::span<const int16_t>(
+            interleaved.data(), static_cast<size_t>(c.frames * 2 + c.extraSamples)));
 
         for (BlockRecorder* element : {&left1, &left2, &right}) {
             ASSERT_EQ(element->blocks.size(), c.pieces.size()) << c.frames;

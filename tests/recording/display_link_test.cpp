@@ -117,7 +117,7 @@ TEST(DisplayFeedTest, ViewSeesTheConditionedBlockAndTheEndOfStream) {
     recorder.AttachBird(&bird);
     recorder.Start();
     std::vector<int16_t> block = {0, 100, 50};
-    recorder.Process(block.data(), 6);
+    recorder.Process(WholeSamplesOf(block.data(), 6));
     EXPECT_EQ(view.shown, (std::vector<int16_t>{0, 200, -100}));
     EXPECT_EQ(block, (std::vector<int16_t>{0, 100, 50}));  // the raw block is left alone
     recorder.Stop();

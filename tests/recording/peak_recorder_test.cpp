@@ -4,6 +4,7 @@
 
 #include "recording/peak_recorder.h"
 #include "tests/recording/bird_fixture.h"
+#include "tests/recording/recorder_fixture.h"
 #include "tests/recording/wav_reader.h"
 
 namespace warblex {
@@ -13,7 +14,7 @@ using test::Block;
 using test::TestBird;
 
 void Feed(Recorder& recorder, std::vector<int16_t> block) {
-    recorder.Process(block.data(), static_cast<int32_t>(block.size() * 2));
+    recorder.Process(block);
 }
 
 struct PeakSettings {
@@ -195,9 +196,25 @@ TEST_F(PeakRecorderTest, SettingsChangeAtOnce) {
     settings.SetLongValue(LongValueId::Mute, 1);
     EXPECT_EQ(settings.GetLongValue(LongValueId::Mute), 1);
     std::vector<int16_t> loud = Block(441, 5000, 441, 5000);
-    recorder->Process(loud.data(), 882);
-    EXPECT_EQ(loud, Block(441));            // zeroed in place
-    EXPECT_FALSE(recorder->IsRecording());  // a muted block holds no peaks
+    recorder->Process(loud);
+    EXPECT_EQ(loud, Block(441, 5000, 441, 5000));  // the shared block stays as delivered
+    EXPECT_FALSE(recorder->IsRecording());         // a muted block holds no peaks
+}
+
+TEST(PeakRecorderMuteTest, AMuteSilencesOnlyItsOwnBirdOnASharedChannel) {
+    // Both birds read the same block of one channel; the muted one comes first.
+    test::RecorderRig rig;
+    PeakRecorder& muted = rig.Add<PeakRecorder>("Muted", BirdMode::Active);
+    PeakRecorder& heard = rig.Add<PeakRecorder>("Heard", BirdMode::Active);
+    for (size_t i = 0; i < 2; ++i)
+        rig.bird(i).bird.Settings().SetLongValue(LongValueId::PeakThreshold, 1000);
+    rig.bird(0).bird.Settings().SetLongValue(LongValueId::Mute, 1);
+    const std::vector<int16_t> loud = Block(441, 5000, 441, 5000);
+    muted.Process(loud);
+    heard.Process(loud);
+    EXPECT_FALSE(muted.IsRecording());
+    EXPECT_TRUE(heard.IsRecording());
+    EXPECT_EQ(heard.Status().peakCount, 441u);
 }
 
 TEST_F(PeakRecorderTest, StopDuringARecordingLeavesNoFile) {
@@ -230,17 +247,19 @@ TEST_F(PeakRecorderTest, BadBlocksAndSettings) {
     SetUpRecorder(s);
     EXPECT_EQ(recorder->preBuffer().size(), 0);
     int16_t one[1] = {30000};
-    recorder->Process(one, 0);
-    recorder->Process(one, 1);
-    recorder->Process(one, -2);
+    recorder->Process(WholeSamplesOf(one, 0));
+    recorder->Process(WholeSamplesOf(one, 1));
+    recorder->Process(WholeSamplesOf(one, -2));
     EXPECT_FALSE(recorder->IsRecording());
     int16_t odd[2] = {30000, 0};
-    recorder->Process(odd, 3);  // one whole sample and a stray byte
+    // A module block of one whole sample and a stray byte: the byte is no sample and would
+    // shift every later sample of the file by one byte; the chain gets the whole sample.
+    recorder->Process(WholeSamplesOf(odd, 3));
     EXPECT_TRUE(recorder->IsRecording());
     Feed(*recorder, Block(10));
     test::WavContents wav = test::ReadWav(CompletedFile());
     ASSERT_TRUE(wav.opened);
-    EXPECT_EQ(wav.dataSize, 3u);
+    EXPECT_EQ(wav.dataSize, 2u);
     ASSERT_GE(wav.samples.size(), 1u);
     EXPECT_EQ(wav.samples[0], 30000);
 }

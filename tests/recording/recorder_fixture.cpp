@@ -18,7 +18,7 @@ void RecorderRig::FindMasters() {
 }
 
 void Feed(Recorder& recorder, std::vector<int16_t> block) {
-    recorder.Process(block.data(), static_cast<int32_t>(block.size() * 2));
+    recorder.Process(block);
 }
 
 }  // namespace warblex::test

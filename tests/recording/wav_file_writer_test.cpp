@@ -45,7 +45,7 @@ TEST_F(WriterTest, KeptFileHasExactHeaderSizesAndSamples) {
         std::vector<int16_t> expected;
         for (size_t count : c.blockSamples) {
             std::vector<int16_t> block = Ramp(count, static_cast<int16_t>(expected.size() - 300));
-            EXPECT_EQ(writer.Process(block.data(), ByteCount(block)), ByteCount(block));
+            EXPECT_EQ(writer.Process(block), ByteCount(block));
             expected.insert(expected.end(), block.begin(), block.end());
         }
         const uint32_t n = static_cast<uint32_t>(expected.size() * 2);
@@ -70,7 +70,7 @@ TEST_F(WriterTest, HeaderMatchesTheFixedLayoutByteForByte) {
     ASSERT_TRUE(writer.Open(temp, final));
     writer.SetEnabled(true);
     int16_t block[3] = {1, 2, 3};
-    writer.Process(block, 6);
+    writer.Process(WholeSamplesOf(block, 6));
     writer.Keep();
     const std::string raw = test::ReadWholeFile(final);
     const std::string expected(
@@ -86,7 +86,7 @@ TEST_F(WriterTest, BlocksBelowTwoBytesChangeNeitherFileNorCounters) {
     writer.SetEnabled(true);
     int16_t block[2] = {7, 8};
     for (int32_t bytes : {0, 1, -4}) {
-        EXPECT_EQ(writer.Process(block, bytes), 0) << bytes;
+        EXPECT_EQ(writer.Process(WholeSamplesOf(block, bytes)), 0) << bytes;
     }
     EXPECT_EQ(writer.bytesWritten(), 0u);
     EXPECT_EQ(writer.bytesSinceCutOffArmed(), 0u);
@@ -98,7 +98,7 @@ TEST_F(WriterTest, DisabledWriterAcceptsNothing) {
     WavFileWriter writer;
     ASSERT_TRUE(writer.Open(temp, final));
     int16_t block[2] = {7, 8};
-    EXPECT_EQ(writer.Process(block, 4), 0);
+    EXPECT_EQ(writer.Process(WholeSamplesOf(block, 4)), 0);
     EXPECT_EQ(writer.bytesWritten(), 0u);
 }
 
@@ -119,11 +119,11 @@ TEST_F(WriterTest, ArmCutOffTruncatesToWholeSeconds) {
         writer.Open(temp, final);
         writer.SetEnabled(true);
         int16_t block[4] = {};
-        writer.Process(block, 8);
+        writer.Process(WholeSamplesOf(block, 8));
         writer.ArmCutOff(c.ms);
         EXPECT_EQ(writer.cutOffLimitBytes(), c.limit) << c.ms;
         EXPECT_EQ(writer.bytesSinceCutOffArmed(), 0u) << c.ms;
-        writer.Process(block, 6);
+        writer.Process(WholeSamplesOf(block, 6));
         EXPECT_EQ(writer.bytesSinceCutOffArmed(), 6u) << c.ms;
         EXPECT_EQ(writer.bytesWritten(), 14u) << c.ms;
     }
@@ -135,7 +135,7 @@ TEST_F(WriterTest, KeepOntoAnExistingFileLeavesBothInPlace) {
     ASSERT_TRUE(writer.Open(temp, final));
     writer.SetEnabled(true);
     std::vector<int16_t> block = Ramp(100, 0);
-    writer.Process(block.data(), ByteCount(block));
+    writer.Process(block);
     writer.Keep();
     EXPECT_EQ(test::ReadWholeFile(final), "existing");
     test::WavContents left = ReadWav(temp);
@@ -160,7 +160,7 @@ TEST_F(WriterTest, MissingFolderRecordsNothingAndTouchesNothing) {
     EXPECT_FALSE(writer.Open(missing, final));
     writer.SetEnabled(true);
     int16_t block[2] = {1, 2};
-    EXPECT_EQ(writer.Process(block, 4), 0);
+    EXPECT_EQ(writer.Process(WholeSamplesOf(block, 4)), 0);
     EXPECT_EQ(writer.bytesWritten(), 0u);
     writer.Keep();
     writer.Discard();
@@ -177,8 +177,8 @@ TEST_F(WriterTest, FileLeftOpenIsReadableUpToTheLastBlock) {
     ASSERT_TRUE(empty.opened);
     EXPECT_TRUE(empty.samples.empty());
     std::vector<int16_t> block = Ramp(441, -200);
-    writer.Process(block.data(), ByteCount(block));
-    writer.Process(block.data(), ByteCount(block));
+    writer.Process(block);
+    writer.Process(block);
     test::WavContents partial = ReadWav(temp);
     ASSERT_TRUE(partial.opened);
     EXPECT_EQ(partial.dataSize, kProvisionalDataSize);
@@ -193,9 +193,9 @@ TEST_F(WriterTest, AbandonedFilesStayInTheTemporaryFolderWithValidHeaders) {
         WavFileWriter writer;
         ASSERT_TRUE(writer.Open(temp, final));
         writer.SetEnabled(true);
-        writer.Process(block.data(), ByteCount(block));
+        writer.Process(block);
         ASSERT_TRUE(writer.Open(second, final));  // closes the first file, leaves it
-        writer.Process(block.data(), 4);
+        writer.Process(WholeSamplesOf(block.data(), 4));
         writer.Discard();
     }
     EXPECT_FALSE(platform::FileExists(second));
@@ -207,7 +207,7 @@ TEST_F(WriterTest, AbandonedFilesStayInTheTemporaryFolderWithValidHeaders) {
         WavFileWriter writer;
         ASSERT_TRUE(writer.Open(second, final));
         writer.SetEnabled(true);
-        writer.Process(block.data(), ByteCount(block));
+        writer.Process(block);
     }  // destroyed while open
     EXPECT_EQ(ReadWav(second).dataSize, 20u);
     EXPECT_FALSE(platform::FileExists(final));
@@ -218,9 +218,9 @@ TEST_F(WriterTest, DataBeyondTheHeaderLimitIsRefused) {
     ASSERT_TRUE(writer.Open(temp, final));
     writer.SetEnabled(true);
     std::vector<int16_t> block = Ramp(4, 1);
-    EXPECT_EQ(writer.Process(block.data(), 8), 8);
-    EXPECT_EQ(writer.Process(block.data(), 4), 0);
-    EXPECT_EQ(writer.Process(block.data(), 2), 2);
+    EXPECT_EQ(writer.Process(WholeSamplesOf(block.data(), 8)), 8);
+    EXPECT_EQ(writer.Process(WholeSamplesOf(block.data(), 4)), 0);
+    EXPECT_EQ(writer.Process(WholeSamplesOf(block.data(), 2)), 2);
     writer.Keep();
     EXPECT_EQ(ReadWav(final).dataSize, 10u);
 }
@@ -234,7 +234,8 @@ TEST_F(WriterTest, CountingWriterCountsLikeAFileButCreatesNone) {
     counting.SetEnabled(true);
     std::vector<int16_t> block = Ramp(441, 0);
     for (int32_t bytes : {882, 1, 0, 3, 882}) {
-        EXPECT_EQ(counting.Process(block.data(), bytes), real.Process(block.data(), bytes));
+        EXPECT_EQ(counting.Process(WholeSamplesOf(block.data(), bytes)),
+                  real.Process(WholeSamplesOf(block.data(), bytes)));
         EXPECT_EQ(counting.bytesWritten(), real.bytesWritten());
     }
     counting.Keep();
