@@ -6,6 +6,7 @@
 #include "engine/input_group.h"
 #include "iomodule/io_module_catalogue.h"
 #include "recording/recorder.h"
+#include "recording/slave_recorder.h"
 
 namespace warblex {
 namespace {
@@ -52,12 +53,12 @@ bool BirdEngine::Start() {
     for (auto& group : groups_) {
         if (!group->Build()) {
             PostEngineEvent(EngineEvent::ChainNotBuilt);
-            DeleteGroups();
+            AbandonStart();
             return false;
         }
         if (!group->OpenStreams(kGroupKey)) {
             PostEngineEvent(EngineEvent::DeviceNotOpened);
-            DeleteGroups();
+            AbandonStart();
             return false;
         }
         group->CollectRecorders(recorders);
@@ -153,20 +154,93 @@ void BirdEngine::DeleteGroups() {
         groups_.pop_back();
 }
 
+void BirdEngine::AbandonStart() {
+    // Groups connected before the failure gave their birds the input stream and put listeners
+    // on their settings; both go before the streams do.
+    for (auto& group : groups_)
+        group->StopBirds();
+    DeleteGroups();
+}
+
+bool BirdEngine::LinkedToOtherGroups(const InputGroup& group) {
+    auto inGroup = [&group](const Recorder* recorder) {
+        for (const auto& own : group.Recorders()) {
+            if (own.get() == recorder)
+                return true;
+        }
+        return false;
+    };
+    for (const auto& recorder : group.Recorders()) {
+        if (recorder->master() != nullptr && !inGroup(recorder->master()))
+            return true;
+        for (const SlaveRecorder* slave : recorder->slaves()) {
+            if (!inGroup(slave))
+                return true;
+        }
+    }
+    return false;
+}
+
+void BirdEngine::RestartGroupWithout(size_t index, const Bird* leaving) {
+    // Only this group's birds stop; their open recordings end as at any stop (kept when they
+    // hold enough song), and they go on recording in a new group without the bird.
+    std::unique_ptr<InputGroup> old = std::move(groups_[index]);
+    groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index));
+    old->StopBirds();
+    old->StopStreams();
+    old->Finish();
+    std::vector<Bird*> remaining;
+    for (Bird* member : old->Members()) {
+        if (member != leaving)
+            remaining.push_back(member);
+    }
+    old.reset();
+    if (remaining.empty())
+        return;
+    auto group = std::make_unique<InputGroup>();
+    for (Bird* member : remaining)
+        group->AddMember(member);
+    if (!group->Build()) {
+        PostEngineEvent(EngineEvent::ChainNotBuilt);
+        return;
+    }
+    if (!group->OpenStreams(kGroupKey)) {
+        PostEngineEvent(EngineEvent::DeviceNotOpened);
+        return;
+    }
+    std::vector<Recorder*> recorders;
+    group->CollectRecorders(recorders);
+    group->Connect();
+    for (Recorder* recorder : recorders)
+        recorder->FindMaster(recorders);
+    group->StartStreams();
+    for (Bird* member : remaining)
+        member->ShowDisplays(true);
+    groups_.push_back(std::move(group));
+}
+
 void BirdEngine::OnBirdLeaving(Bird* bird) {
     if (restarting_)
         return;
-    bool member = false;
-    for (const auto& group : groups_)
-        member = member || group->HasMember(bird);
-    if (!member)
+    size_t index = groups_.size();
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        if (groups_[i]->HasMember(bird))
+            index = i;
+    }
+    if (index == groups_.size())
         return;
     restarting_ = true;
-    const bool wasRunning = state_ == 1;
-    Stop();
-    // The registry no longer lists the bird, so the new start leaves it out.
-    if (wasRunning && !Start())
-        PostEngineEvent(EngineEvent::NotStarted);
+    if (state_ == 1 && !LinkedToOtherGroups(*groups_[index])) {
+        RestartGroupWithout(index, bird);
+    } else {
+        // A bird whose recordings are tied to birds of other groups (master and slave) takes
+        // the whole engine through a stop and a start: the ties are made only at a start.
+        const bool wasRunning = state_ == 1;
+        Stop();
+        // The registry no longer lists the bird, so the new start leaves it out.
+        if (wasRunning && !Start())
+            PostEngineEvent(EngineEvent::NotStarted);
+    }
     restarting_ = false;
 }
 

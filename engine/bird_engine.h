@@ -63,6 +63,12 @@ class BirdEngine {
     // stopping the engine and starting it again without it, so that no stream, recorder or
     // master reaches the bird afterwards.
     void OnBirdLeaving(Bird* bird);
+    // Undoes a start that failed part way: no bird keeps a stream or a listener.
+    void AbandonStart();
+    // Whether a recorder of `group` follows, or is followed by, a recorder of another group.
+    static bool LinkedToOtherGroups(const InputGroup& group);
+    // Stops the group at `index` alone and starts its other members again in a new group.
+    void RestartGroupWithout(size_t index, const Bird* leaving);
 
     IoModuleCatalogue& catalogue_;
     EngineControlLink* control_ = nullptr;

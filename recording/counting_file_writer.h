@@ -16,6 +16,7 @@ class CountingFileWriter : public WavFileWriter {
     bool Open(const std::string& tempPath, const std::string& finalPath) override;
     void Discard() override {}
     bool Keep() override { return true; }
+    bool ReachedDisk() const override { return true; }
 };
 
 }  // namespace warblex

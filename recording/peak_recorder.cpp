@@ -81,6 +81,18 @@ void PeakRecorder::StartPeakFile(std::span<const int16_t> block) {
 }
 
 void PeakRecorder::FinishRecording() {
+    EndRecording();
+    NotifyStopped();
+}
+
+void PeakRecorder::EndOpenRecordingAtStop() {
+    if (state_ == State::Recording)
+        EndRecording();
+    else
+        Recorder::EndOpenRecordingAtStop();
+}
+
+void PeakRecorder::EndRecording() {
     lastPeakCount_ = peakCount_;
     lastBytes_ = writer_ != nullptr ? writer_->bytesWritten() : 0;
     lastDurationMs_ = static_cast<int32_t>(MillisecondsOfBytes(lastBytes_));
@@ -95,7 +107,6 @@ void PeakRecorder::FinishRecording() {
         DiscardAll();
     }
     state_ = State::Idle;
-    NotifyStopped();
     currentMs_ = 0;
 }
 

@@ -30,6 +30,8 @@ class PeakRecorder : public Recorder {
 
   protected:
     void ProcessLocked(std::span<const int16_t> block) override;
+    // A stop ends an open recording by the rule of its end (EndRecording).
+    void EndOpenRecordingAtStop() override;
     // Starts the file with the triggering block and arms the hold timer.
     virtual void StartPeakFile(std::span<const int16_t> block);
 
@@ -42,6 +44,9 @@ class PeakRecorder : public Recorder {
     // Posts the peak counter notification each time triggerCount_ reaches the trigger.
     void CheckCounterTrigger();
     void FinishRecording();
+    // Keeps the recording (with its slaves') when it held enough peaks or ran past the
+    // cut-off, else deletes it; records its figures for the status text.
+    void EndRecording();
 
     // Settings, written by the host's thread at any time.
     std::atomic<int32_t> threshold_{0};

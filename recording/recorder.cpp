@@ -34,11 +34,21 @@ void Recorder::Start() {
 void Recorder::Stop() {
     if (displayLink_ != nullptr)
         displayLink_->Feed(nullptr, true);
+    FinishAtStop();
     platform::CriticalSectionLock hold(lock_);
-    if (writer_ != nullptr)
-        DiscardAll();
     Reset();
     NotifyStopped();
+}
+
+void Recorder::FinishAtStop() {
+    platform::CriticalSectionLock hold(lock_);
+    if (writer_ != nullptr)
+        EndOpenRecordingAtStop();
+}
+
+void Recorder::EndOpenRecordingAtStop() {
+    // The audio is on the disk and the stop is no verdict on it: keep it.
+    KeepAll();
 }
 
 void Recorder::FindMaster(const std::vector<Recorder*>&) {}
@@ -85,7 +95,10 @@ void Recorder::StartFile(std::span<const int16_t> block, const std::string* base
             ? MakeRecordingPaths(bird_->Name(), base, bird_->TempPath(), bird_->CompletedPath())
             : MakeRecordingPaths("", base, "", "");
     ReleaseWriter();
-    if (monitorOnly()) {
+    // A bird without both folders has nowhere to write; its recordings are only counted.
+    const bool hasFolders =
+        bird_ != nullptr && !bird_->TempPath().empty() && !bird_->CompletedPath().empty();
+    if (monitorOnly() || !hasFolders) {
         writer_ = std::make_unique<CountingFileWriter>();
     } else {
         writer_ = std::make_unique<WavFileWriter>();
@@ -172,6 +185,9 @@ void Recorder::EndAll(Ending ending) {
         // nothing to keep or discard (its failure is counted already).
         const uint64_t recorded = writer_->bytesOnDisk();
         const bool hasFile = !writer_->tempPath().empty();
+        // A recording none of whose audio reached the disk is not kept; its failed writes
+        // are counted already.
+        const bool reachedDisk = writer_->ReachedDisk();
         bool moved = false;
         if (ending == Ending::Keep) {
             moved = writer_->Keep();
@@ -179,7 +195,7 @@ void Recorder::EndAll(Ending ending) {
             writer_->Discard();
         }
         ReleaseWriter();
-        if (hasFile)
+        if (hasFile && (reachedDisk || ending == Ending::Discard))
             CountEnding(ending, moved, recorded);
     }
     for (SlaveRecorder* slave : slaves_) {
@@ -226,16 +242,34 @@ void Recorder::NotifyStopped() {
         slave->NotifyStopped();
 }
 
-void Recorder::AddSlave(SlaveRecorder* slave) {
+bool Recorder::Follows(const Recorder* other) const {
+    // A chain of masters is at most as long as the list of recorders; a cycle, refused by
+    // AddSlave, would otherwise make this loop forever.
+    for (const Recorder* master = master_; master != nullptr; master = master->master_) {
+        if (master == other)
+            return true;
+        if (master == this)
+            return false;
+    }
+    return false;
+}
+
+bool Recorder::AddSlave(SlaveRecorder* slave) {
     platform::CriticalSectionLock hold(lock_);
     if (sharedEvent_ == nullptr)
         sharedEvent_ = std::make_unique<platform::Event>(true);
     if (slave == nullptr || std::find(slaves_.begin(), slaves_.end(), slave) != slaves_.end()) {
-        return;
+        return slave != nullptr;
     }
+    // A master that follows its would-be slave, however far up, would make them follow each
+    // other: every start, stop and notification would go round for ever.
+    if (slave == this || Follows(slave))
+        return false;
     slaves_.push_back(slave);
+    slave->master_ = this;
     // A slave writes real files exactly when its master does.
     slave->monitorOnly_.store(monitorOnly(), std::memory_order_relaxed);
+    return true;
 }
 
 void Recorder::BuildWaitSet() {

@@ -52,8 +52,8 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     Recorder();
     ~Recorder() override;
 
-    // ProcessingElement: Start resets; Stop ends the stream for the display, deletes an open
-    // recording (with its slaves'), resets and posts "recording stopped".
+    // ProcessingElement: Start resets; Stop ends the stream for the display, finishes an open
+    // recording (FinishAtStop), resets and posts "recording stopped".
     void Start() override;
     void Stop() override;
 
@@ -73,8 +73,16 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     void OnSetLong(SettingsStore& store, int32_t id, int32_t value) override;
     void OnSetFloat(SettingsStore& store, int32_t id, float value) override;
 
-    // Master side.
-    void AddSlave(SlaveRecorder* slave);
+    // Master side. False (and nothing changes) when the slave is this recorder or one of its
+    // masters, however far up: masters never form a cycle.
+    bool AddSlave(SlaveRecorder* slave);
+    // Whether `other` is this recorder's master, or its master's, and so on.
+    bool Follows(const Recorder* other) const;
+    // The recorder this one follows, or null.
+    Recorder* master() const { return master_; }
+    // Ends an open recording as a stop does (kept when the class's rule keeps it, with the
+    // slaves'); nothing when none is open. A slave calls it on its master when it stops first.
+    void FinishAtStop();
     // Collects the ready events of slaves on other audio threads, once every slave has
     // delivered a block. Runs at the start of every block.
     void BuildWaitSet();
@@ -109,6 +117,10 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     // feeds the display. Answers the conditioned samples.
     std::span<const int16_t> ConditionAndShow(std::span<const int16_t> block);
 
+    // Ends the open recording at a stop, with `lock_` held and a writer present. The base
+    // keeps it; the peak recorder applies its own rule.
+    virtual void EndOpenRecordingAtStop();
+
     void ReleaseWriter();
     void KeepAll();
     void DiscardAll();
@@ -141,6 +153,8 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     // Master side: the slaves, the event that releases parked slaves of other threads, their
     // ready events, and the busy flag that tells them to park.
     std::vector<SlaveRecorder*> slaves_;
+    // The recorder this one follows (set by the master's AddSlave), or null.
+    Recorder* master_ = nullptr;
     std::unique_ptr<platform::Event> sharedEvent_;
     std::array<platform::Event*, kMaxWaitHandles> waitHandles_{};
     // Set by each waited-for slave once it has left its parked wait, so that a release is never

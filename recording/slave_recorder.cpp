@@ -60,13 +60,22 @@ void SlaveRecorder::FindMaster(const std::vector<Recorder*>& recorders) {
         if (candidate == this || candidate == nullptr || candidate->bird() == nullptr)
             continue;
         if (candidate->bird()->Identity() == masterIdentity) {
-            candidate->AddSlave(this);
-            text = candidate->bird()->Name();
+            // Refused when the candidate follows this bird itself: masters form no cycle.
+            text = candidate->AddSlave(this) ? candidate->bird()->Name() : kInvalidMasterText;
             break;
         }
     }
     platform::CriticalSectionLock hold(lock_);
     masterText_ = text;
+}
+
+void SlaveRecorder::Stop() {
+    // The master decides whether this bird's open recording is kept; when this chain stops
+    // first, the master's recording ends now, by its rule, with this one. No lock of this
+    // recorder is held here: the master takes its own before its slaves'.
+    if (master() != nullptr)
+        master()->FinishAtStop();
+    Recorder::Stop();
 }
 
 void SlaveRecorder::StartFile(std::span<const int16_t> block, const std::string* baseName) {

@@ -23,6 +23,7 @@ class SlaveRecorder : public Recorder {
     SlaveRecorder() = default;
 
     int32_t Process(std::span<const int16_t> block) override;
+    void Stop() override;
     // The first other recorder whose bird's identity is this bird's master identity.
     void FindMaster(const std::vector<Recorder*>& recorders) override;
     void StartFile(std::span<const int16_t> block, const std::string* baseName) override;

@@ -73,14 +73,17 @@ bool WavFileWriter::Open(const std::string& tempPath, const std::string& finalPa
     tempPath_.clear();
     bytesWritten_ = 0;
     bytesOnDisk_ = 0;
+    headerWritten_ = false;
     writeFailed_ = false;
     finalPath_ = finalPath;
     header_ = MakeWavHeader(kProvisionalDataSize);
-    if (!file_.Open(tempPath, platform::File::Create::Always)) {
+    // Never over an existing file: that would be another recording (or anything else).
+    if (!file_.Open(tempPath, platform::File::Create::New)) {
         CountWriteFailure();
         return false;
     }
-    if (!file_.Write(&header_, sizeof header_)) {
+    headerWritten_ = file_.Write(&header_, sizeof header_);
+    if (!headerWritten_) {
         CountWriteFailure();
         writeFailed_ = true;
     }
@@ -119,6 +122,12 @@ void WavFileWriter::Discard() {
 }
 
 bool WavFileWriter::Keep() {
+    if (!tempPath_.empty() && !ReachedDisk()) {
+        // Nothing of the recording is on the disk (a full disk, a folder gone): a file with no
+        // audio, perhaps with a broken header, is no recording to keep.
+        Discard();
+        return false;
+    }
     Close();
     const bool moved = !tempPath_.empty() && platform::MoveFileNoReplace(tempPath_, finalPath_);
     tempPath_.clear();

@@ -67,15 +67,21 @@ class WavFileWriter : public ProcessingElement {
     // Answers the next element's result, else the bytes accepted.
     int32_t Process(std::span<const int16_t> block) override;
 
-    // Creates `tempPath` (an existing file is truncated) and writes the header. False when the
+    // Creates `tempPath` (never over an existing file) and writes the header. False when the
     // file cannot be created; the writer then writes and counts nothing.
     virtual bool Open(const std::string& tempPath, const std::string& finalPath);
     // Closes the file and deletes it.
     virtual void Discard();
     // Closes the file and moves it to the final path; when that fails (a file of that name
     // exists, the completed folder is missing or read-only) it stays, complete, in the
-    // temporary folder. False when the file was not moved.
+    // temporary folder. A file that none of the recording reached (ReachedDisk) is deleted
+    // instead. False when the file was not moved.
     virtual bool Keep();
+    // Whether the file holds the recording: its header and, when anything was accepted, some
+    // of the audio. A recording on a full disk may hold nothing.
+    virtual bool ReachedDisk() const {
+        return headerWritten_ && (bytesOnDisk_ > 0 || bytesWritten_ == 0);
+    }
 
     // Where failed writes are counted; null (the default) counts nothing. Set before Open.
     void SetStatistics(BirdStatistics* statistics) { statistics_ = statistics; }
@@ -111,6 +117,7 @@ class WavFileWriter : public ProcessingElement {
     const uint32_t maxDataBytes_;
     BirdStatistics* statistics_ = nullptr;
     uint32_t bytesOnDisk_ = 0;
+    bool headerWritten_ = false;
     bool writeFailed_ = false;
     platform::File file_;
     WavHeader header_;

@@ -367,18 +367,60 @@ TEST_F(EngineTest, StartingAndStoppingTwiceDoNothingMore) {
 
 TEST_F(EngineTest, ABirdDestroyedWhileRunningLeavesTheOthersRunning) {
     LoadFixture();
+    // The bird that leaves shares the stereo device with one bird; another bird records on
+    // the mono device all the while, in a group of its own.
     TestBird& stays = AddBird("stays");
     SelectInput(stays, kStereoDevice, 0);
+    TestBird& apart = AddBird("apart");
+    SelectInput(apart, kMonoDevice, 0);
+    apart.RecordShortFiles(60000);
     auto leaving = std::make_unique<TestBird>(root, "leaving");
     SelectInput(*leaving, kStereoDevice, 1);
     ASSERT_TRUE(engine->Start());
-    ASSERT_EQ(engine->Groups()[0]->Members().size(), 2u);
+    ASSERT_EQ(engine->Groups().size(), 2u);
+    const InputGroup* apartGroup = nullptr;
+    for (const auto& group : engine->Groups()) {
+        if (group->HasMember(&apart.bird))
+            apartGroup = group.get();
+    }
+    ASSERT_NE(apartGroup, nullptr);
+    ASSERT_TRUE(testing::PumpUntil([&] { return apart.Count(BirdEvent::RecordingStarted) == 1; }));
+
     leaving.reset();
     ASSERT_EQ(engine->State(), 1);
-    ASSERT_EQ(engine->Groups().size(), 1u);
-    EXPECT_EQ(engine->Groups()[0]->Members(), std::vector<Bird*>{&stays.bird});
+    ASSERT_EQ(engine->Groups().size(), 2u);
+    bool staysAlone = false;
+    for (const auto& group : engine->Groups())
+        staysAlone = staysAlone || group->Members() == std::vector<Bird*>{&stays.bird};
+    EXPECT_TRUE(staysAlone);
     EXPECT_TRUE(stays.bird.IsRunning());
+    // The other group went on untouched: same group, the same recording still open.
+    EXPECT_TRUE(engine->Groups()[0].get() == apartGroup || engine->Groups()[1].get() == apartGroup);
+    PumpPending();
+    EXPECT_EQ(apart.Count(BirdEvent::RecordingStopped), 0);
     engine->Stop();
+    PumpPending();
+    EXPECT_EQ(FilesIn(apart.completed).size(), 1u);
+}
+
+TEST_F(EngineTest, AStartThatFailsPartWayLeavesNoBirdHoldingAStream) {
+    fixture::GoodModuleConfig config;
+    config.openFailsFrom = 2;  // the first group opens, the second does not
+    LoadFixture(config);
+    TestBird& first = AddBird("first");
+    SelectInput(first, kMonoDevice, 0);
+    TestBird& second = AddBird("second");
+    SelectInput(second, kStereoDevice, 0);
+    EXPECT_FALSE(engine->Start());
+    PumpPending();
+    EXPECT_EQ(EngineCodes(), std::vector<int32_t>{8});
+    EXPECT_TRUE(engine->Groups().empty());
+    for (TestBird* b : {&first, &second}) {
+        EXPECT_FALSE(b->bird.IsRunning());
+        // Reaches the stream while the bird holds one; after a failed start it must not.
+        b->bird.SetFloatValue(FloatValueId::InputGain, 2.0f);
+    }
+    EXPECT_EQ(fixture::FixtureProbe(modulePath).OpenStreamCount(), 0);
 }
 
 TEST_F(EngineTest, ManyStartsAndStopsLeaveNoStreamOpen) {

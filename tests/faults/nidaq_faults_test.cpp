@@ -103,17 +103,20 @@ class NidaqFaultsTest : public ::testing::Test {
     std::vector<int32_t> BirdCodes(const FaultBird& b) const {
         return b.window.Codes(BirdEventMessage());
     }
-    // Every kept file of the bird is whole and continues the ramp without a break.
+    // Every kept file of the bird is whole and continues the ramp without a break; all but the
+    // one the stop ended ran to the one-second cut-off.
     static void ExpectWholeRampFiles(const FaultBird& b, size_t atLeast) {
         const auto files = FilesIn(b.completed);
         EXPECT_GE(files.size(), atLeast);
+        size_t shortFiles = 0;
         for (const fs::path& file : files) {
             SCOPED_TRACE(file.filename().string());
             EXPECT_TRUE(IsCompleteWav(file));
             const SndfileContents contents = ReadWithSndfile(file);
-            EXPECT_GE(contents.samples.size(), 44100u);
+            shortFiles += contents.samples.size() < 44100u ? 1 : 0;
             EXPECT_EQ(FirstRampBreak(contents.samples), contents.samples.size());
         }
+        EXPECT_LE(shortFiles, 1u);
     }
 
     // Engine notifications into a window of the test's thread.
@@ -219,11 +222,13 @@ TEST_F(NidaqFaultsTest, AHungReadIsGivenUpWithinTheBoundedStop) {
               std::string::npos)
         << b.Status();
     EXPECT_NE(b.Status().find("---Engine Has Stopped---"), std::string::npos);
-    // The unfinished recording of 10240 samples is discarded like any other at a stop.
+    // The unfinished recording ends as at any stop: its song is kept, whole.
     EXPECT_EQ(processed.load(), 5u * 2048u * 2u);
     EXPECT_GE(b.Count(BirdEvent::RecordingStarted), 1);
     EXPECT_TRUE(FilesIn(b.temp).empty());
-    EXPECT_TRUE(FilesIn(b.completed).empty());
+    const auto kept = FilesIn(b.completed);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadWithSndfile(kept[0]).samples.size(), 5u * 2048u);
 }
 
 TEST_F(NidaqFaultsTest, AnOutputTaskWhoseWritesFailStillCompletesItsSoundsAndTheBirdRecords) {

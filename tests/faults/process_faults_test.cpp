@@ -52,16 +52,26 @@ TEST_F(ProcessFaultsTest, AFullDiskLosesAudioButNoKeptFileAndIsCounted) {
     EXPECT_GE(failures, 3u * 100u);
     EXPECT_EQ(left, 0u);
 
+    // Files are named by their start time, so the last one is the recording the stop ended:
+    // kept with what it held by then, which may be less than the disk let the others hold.
     const auto files = FilesIn(root / "completed");
     ASSERT_EQ(files.size(), kept);
-    for (const fs::path& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        EXPECT_TRUE(IsCompleteWav(file));
-        EXPECT_EQ(ReadRawHeader(file).dataSize, kExpectedData);
-        const SndfileContents contents = ReadWithSndfile(file);
+    uint64_t dataOnDisk = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].filename().string());
+        EXPECT_TRUE(IsCompleteWav(files[i]));
+        const uint32_t dataSize = ReadRawHeader(files[i]).dataSize;
+        if (i + 1 < files.size()) {
+            EXPECT_EQ(dataSize, kExpectedData);
+        } else {
+            EXPECT_GT(dataSize, 0u);
+            EXPECT_LE(dataSize, kExpectedData);
+        }
+        dataOnDisk += dataSize;
+        const SndfileContents contents = ReadWithSndfile(files[i]);
         EXPECT_EQ(FirstRampBreak(contents.samples), contents.samples.size());
     }
-    EXPECT_EQ(bytesKept, uint64_t{kExpectedData} * kept);
+    EXPECT_EQ(bytesKept, dataOnDisk);
     EXPECT_TRUE(FilesIn(root / "temp").empty());
 }
 

@@ -87,14 +87,17 @@ TEST(DirectRecorderTest, MutedBirdWritesZeros) {
     EXPECT_EQ(wav.samples, Block(3 * 441));
 }
 
-TEST(DirectRecorderTest, EngineStopDeletesTheOpenFile) {
+TEST(DirectRecorderTest, EngineStopKeepsTheOpenRecording) {
     test::RecorderRig rig;
     auto& recorder = rig.Add<DirectRecorder>("D", BirdMode::Active | BirdMode::DirectRecording);
     Command(rig.bird(0), 1);
     Feed(recorder, Block(441, 1));
     recorder.Stop();
     EXPECT_TRUE(rig.bird(0).TempFiles().empty());
-    EXPECT_TRUE(rig.bird(0).CompletedFiles().empty());
+    ASSERT_EQ(rig.bird(0).CompletedFiles().size(), 1u);
+    EXPECT_EQ(
+        test::ReadWav(rig.bird(0).completedFolder + "/" + rig.bird(0).CompletedFiles()[0]).samples,
+        Block(441, 1));
     EXPECT_EQ(rig.bird(0).control.Codes(), (std::vector<int>{2, 3}));
 }
 

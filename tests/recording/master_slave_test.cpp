@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "platform/event.h"
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "recording/peak_recorder.h"
 #include "recording/slave_recorder.h"
@@ -58,21 +60,88 @@ TEST(MasterSlaveTest, SameThreadSlaveSharesTheBaseNameAndItsOwnPreBuffer) {
               " SlaveState: Idle\r\n Master : A\r\n Duration:(0 ms) Last Duration:(12 ms)\r\n");
 }
 
-TEST(MasterSlaveTest, StopDuringARecordingDeletesEveryFileAndNotifiesEverySlave) {
+TEST(MasterSlaveTest, StopFinishesTheRecordingByItsRuleForTheMasterAndEverySlave) {
+    struct Case {
+        const char* name;
+        int32_t comparator;
+        bool slaveStopsFirst;  // the slaves' chains may stop before the master's
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"enough peaks", 1, false, 1},
+        {"too few peaks", 1000, false, 0},
+        {"enough peaks, slaves stop first", 1, true, 1},
+        {"too few peaks, slaves stop first", 1000, true, 0},
+    };
+    for (const Case& c : cases) {
+        test::RecorderRig rig;
+        auto& master = rig.Add<PeakRecorder>("A", kPeak);
+        auto& b = rig.Add<SlaveRecorder>("B", kSlave);
+        auto& cSlave = rig.Add<SlaveRecorder>("C", kSlave);
+        Follow(rig.bird(1), rig.bird(0));
+        Follow(rig.bird(2), rig.bird(0));
+        rig.FindMasters();
+        rig.bird(0).bird.Settings().SetLongValue(LongValueId::PeakComparator, c.comparator);
+        Feed(master, Block(441, 0, 1));
+        if (c.slaveStopsFirst) {
+            b.Stop();
+            cSlave.Stop();
+            master.Stop();
+        } else {
+            master.Stop();
+            b.Stop();
+            cSlave.Stop();
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(rig.bird(i).TempFiles().empty()) << c.name << " " << i;
+            EXPECT_EQ(rig.bird(i).CompletedFiles().size(), c.kept) << c.name << " " << i;
+            const std::vector<int> codes = rig.bird(i).control.Codes();
+            ASSERT_GE(codes.size(), 2u) << c.name << " " << i;
+            EXPECT_EQ(codes[0], 2) << c.name << " " << i;
+            EXPECT_EQ(codes[1], 3) << c.name << " " << i;
+        }
+    }
+}
+
+TEST(MasterSlaveTest, MastersThatFollowEachOtherAreRefused) {
+    // Two birds that follow each other, and a ring of three: every recorder still records and
+    // stops, but no recorder takes a master that follows it.
+    for (size_t ring : {2u, 3u}) {
+        test::RecorderRig rig;
+        std::vector<SlaveRecorder*> slaves;
+        for (size_t i = 0; i < ring; ++i)
+            slaves.push_back(&rig.Add<SlaveRecorder>("S" + std::to_string(i), kSlave));
+        for (size_t i = 0; i < ring; ++i)
+            Follow(rig.bird(i), rig.bird((i + 1) % ring));
+        rig.FindMasters();
+        size_t refused = 0;
+        for (SlaveRecorder* slave : slaves) {
+            refused += slave->master() == nullptr ? 1 : 0;
+            EXPECT_FALSE(slave->Follows(slave)) << ring;
+        }
+        EXPECT_EQ(refused, 1u) << ring;
+        // Each stop posts along the chain of slaves; round a ring it would never end.
+        for (SlaveRecorder* slave : slaves)
+            slave->Stop();
+    }
+}
+
+TEST(MasterSlaveTest, ASlaveWithoutFoldersWritesNothingAnywhere) {
+    // A monitor-only slave with no folders of its own follows a recording master: the master's
+    // file is kept, the slave's recording is only counted.
     test::RecorderRig rig;
     auto& master = rig.Add<PeakRecorder>("A", kPeak);
-    rig.Add<SlaveRecorder>("B", kSlave);
-    rig.Add<SlaveRecorder>("C", kSlave);
+    auto& slave = rig.Add<SlaveRecorder>("S", kSlave | BirdMode::MonitorOnly);
+    rig.bird(1).bird.Settings().SetStringValue(StringValueId::TempPath, "");
+    rig.bird(1).bird.Settings().SetStringValue(StringValueId::CompletedPath, "");
     Follow(rig.bird(1), rig.bird(0));
-    Follow(rig.bird(2), rig.bird(0));
     rig.FindMasters();
     Feed(master, Block(441, 0, 1));
-    master.Stop();
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_TRUE(rig.bird(i).TempFiles().empty()) << i;
-        EXPECT_TRUE(rig.bird(i).CompletedFiles().empty()) << i;
-        EXPECT_EQ(rig.bird(i).control.Codes(), (std::vector<int>{2, 3})) << i;
-    }
+    Feed(slave, Block(441, 1));
+    Feed(master, Block(441));
+    EXPECT_EQ(slave.lastDurationMs(), 10);
+    EXPECT_EQ(rig.bird(0).CompletedFiles().size(), 1u);
+    EXPECT_FALSE(platform::FileExists(std::string("/S_") + test::kFixedBaseName + ".wav"));
 }
 
 TEST(MasterSlaveTest, MonitorOnlyMasterMakesItsSlavesWriteNothing) {

@@ -217,16 +217,25 @@ TEST(PeakRecorderMuteTest, AMuteSilencesOnlyItsOwnBirdOnASharedChannel) {
     EXPECT_EQ(heard.Status().peakCount, 441u);
 }
 
-TEST_F(PeakRecorderTest, StopDuringARecordingLeavesNoFile) {
-    SetUpRecorder({});
-    Feed(*recorder, Block(441, 0, 10));
-    ASSERT_TRUE(recorder->IsRecording());
-    ASSERT_EQ(bird->TempFiles().size(), 1u);
-    recorder->Stop();
-    EXPECT_FALSE(recorder->IsRecording());
-    EXPECT_TRUE(bird->TempFiles().empty());
-    EXPECT_TRUE(bird->CompletedFiles().empty());
-    EXPECT_EQ(bird->control.Codes(), (std::vector<int>{2, 3}));
+TEST_F(PeakRecorderTest, StopFinishesTheOpenRecordingByThePeakRule) {
+    // A stop is no verdict on the song: what held enough peaks is kept, the rest deleted.
+    struct Case {
+        int32_t comparator;
+        size_t kept;
+    };
+    for (const Case& c : {Case{10, 1}, Case{11, 0}}) {
+        PeakSettings s;
+        s.comparator = c.comparator;
+        SetUpRecorder(s);
+        Feed(*recorder, Block(441, 0, 10));
+        ASSERT_TRUE(recorder->IsRecording());
+        ASSERT_EQ(bird->TempFiles().size(), 1u);
+        recorder->Stop();
+        EXPECT_FALSE(recorder->IsRecording());
+        EXPECT_TRUE(bird->TempFiles().empty()) << c.comparator;
+        EXPECT_EQ(bird->CompletedFiles().size(), c.kept) << c.comparator;
+        EXPECT_EQ(bird->control.Codes(), (std::vector<int>{2, 3})) << c.comparator;
+    }
 }
 
 TEST_F(PeakRecorderTest, MonitorOnlyRunsTheCountersButWritesNothing) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/resource.h>
+#include <csignal>
 #include <numeric>
 #include <vector>
 
+#include "birds/bird_statistics.h"
 #include "platform/file.h"
 #include "recording/counting_file_writer.h"
 #include "recording/wav_file_writer.h"
@@ -243,6 +246,67 @@ TEST_F(WriterTest, CountingWriterCountsLikeAFileButCreatesNone) {
     real.Discard();
     EXPECT_TRUE(TestFolder::FilesIn(folder / "temp").empty());
     EXPECT_TRUE(TestFolder::FilesIn(folder / "done").empty());
+}
+
+TEST_F(WriterTest, OpenNeverTruncatesAnExistingFile) {
+    test::WriteFile(temp, "another recording");
+    WavFileWriter writer;
+    EXPECT_FALSE(writer.Open(temp, final));
+    EXPECT_EQ(test::ReadWholeFile(temp), "another recording");
+}
+
+// Writes as on a full disk: the process may write `limit` bytes to a file, no more.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    sighandler_t oldHandler_;
+};
+
+TEST_F(WriterTest, ARecordingThatNeverReachedTheDiskIsNotKept) {
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no room for the header", 0, false},
+        {"room for the header only", 44, false},
+        {"room for the first block", 44 + 16 + 8, true},
+    };
+    for (const Case& c : cases) {
+        BirdStatistics statistics;
+        WavFileWriter writer;
+        writer.SetStatistics(&statistics);
+        const std::vector<int16_t> block = Ramp(8, 1);
+        {
+            FileSizeLimit full(c.limit);
+            ASSERT_TRUE(writer.Open(temp, final)) << c.name;
+            writer.SetEnabled(true);
+            writer.Process(block);
+            writer.Process(block);
+        }
+        EXPECT_EQ(writer.Keep(), c.kept) << c.name;
+        EXPECT_GT(statistics.writeFailures.load(), 0u) << c.name;
+        EXPECT_FALSE(platform::FileExists(temp)) << c.name;
+        EXPECT_EQ(platform::FileExists(final), c.kept) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(ReadWav(final).samples, block) << c.name;
+        }
+        platform::DeleteFile(final);
+    }
 }
 
 }  // namespace
