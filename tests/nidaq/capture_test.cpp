@@ -163,9 +163,9 @@ TEST_F(CaptureTest, OnlyTheOpenChannelOfAThreeChannelTaskIsDelivered) {
 
 TEST_F(CaptureTest, ChannelsWithoutADeviceNameKeepTheirPlaceInTheRead) {
     // Task channels 0 and 3 name no device, so the device offers task channels 1, 2 and 4.
-    const std::vector<std::vector<int16_t>> channels = {
-        Ramp(1, 1, kBlock), Ramp(7, 11, kBlock), Ramp(-5, -2, kBlock), Ramp(300, 7, kBlock),
-        Ramp(-900, 13, kBlock)};
+    const std::vector<std::vector<int16_t>> channels = {Ramp(1, 1, kBlock), Ramp(7, 11, kBlock),
+                                                        Ramp(-5, -2, kBlock), Ramp(300, 7, kBlock),
+                                                        Ramp(-900, 13, kBlock)};
     UseTask("wbinput_mixed", channels, "",
             {"aux0", "Dev1_left", "Dev1_right", "aux1", "Dev1_back"});
     const struct {

@@ -365,9 +365,8 @@ using namespace daqmxsim;
 extern "C" {
 
 int32 DAQmxGetSysDevNames(char* data, uInt32 bufferSize) {
-    return Guarded([&] {
-        return CopyText(Join(NamesOf(CurrentStore()->devices)), data, bufferSize, false);
-    });
+    return Guarded(
+        [&] { return CopyText(Join(NamesOf(CurrentStore()->devices)), data, bufferSize, false); });
 }
 
 int32 DAQmxGetDevIsSimulated(const char device[], bool32* data) {
@@ -389,9 +388,8 @@ int32 DAQmxGetDevIsSimulated(const char device[], bool32* data) {
 }
 
 int32 DAQmxGetSysTasks(char* data, uInt32 bufferSize) {
-    return Guarded([&] {
-        return CopyText(Join(NamesOf(CurrentStore()->tasks)), data, bufferSize, false);
-    });
+    return Guarded(
+        [&] { return CopyText(Join(NamesOf(CurrentStore()->tasks)), data, bufferSize, false); });
 }
 
 int32 DAQmxLoadTask(const char taskName[], TaskHandle* taskHandle) {
@@ -414,7 +412,8 @@ int32 DAQmxLoadTask(const char taskName[], TaskHandle* taskHandle) {
         if (config->direction == Direction::Input) {
             for (const SourceConfig& sourceConfig : config->sources) {
                 std::string error;
-                std::unique_ptr<Source> source = MakeSource(sourceConfig, config->rate, &Cache().wavs, &error);
+                std::unique_ptr<Source> source =
+                    MakeSource(sourceConfig, config->rate, &Cache().wavs, &error);
                 if (!source) {
                     std::fprintf(stderr, "daqmx: task %s: %s\n", config->name.c_str(),
                                  error.c_str());
