@@ -43,8 +43,7 @@ bool BlockSet::ChainEnabled() {
 void BlockSet::Deliver(int32_t samplesRead) {
     int32_t count = std::clamp(samplesRead, 0, kSamplesPerRead);
     for (ChannelEntry* entry = firstEnabled_; entry != nullptr; entry = entry->next) {
-        for (int32_t i = 0; i < count; ++i)
-            entry->samples[i] = SampleFromValue(entry->values[i]);
+        SamplesFromValues(entry->values, entry->samples, count);
         entry->count = count;
         float gain = entry->gain.load(std::memory_order_relaxed);
         if (gain != 1.0f) {

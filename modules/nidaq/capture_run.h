@@ -14,7 +14,7 @@ namespace nidaq {
 
 // What a capture thread needs of one stream, copied when the thread starts.
 struct StreamBinding {
-    int channel = 0;
+    int channel = 0;  // the channel's place in the task, -1 when it has none
     float gain = 1.0f;
     IoSampleCallbackFn callback = nullptr;  // never null
     void* userData = nullptr;

@@ -81,21 +81,23 @@ void OfferTask(DeviceLists& lists, const std::string& taskName) {
         return;
 
     // A channel is named "<device>_<display name>"; the last device named counts.
-    std::vector<std::string> channels;
+    // A channel without "_" is not offered, but keeps its place in the task's reads.
+    std::vector<NidaqDevice::Channel> channels;
     std::string deviceName;
-    for (const std::string& channel : *channelNames) {
+    for (size_t k = 0; k < channelNames->size(); ++k) {
+        const std::string& channel = (*channelNames)[k];
         size_t underscore = channel.find('_');
         if (underscore == std::string::npos)
             continue;
         deviceName = channel.substr(0, underscore);
-        channels.push_back(channel.substr(underscore + 1));
+        channels.push_back({channel.substr(underscore + 1), k});
     }
     const DaqDevice* daqDevice = FindDaqDevice(lists, deviceName);
     if (daqDevice == nullptr)
         return;
 
-    auto device =
-        std::make_unique<NidaqDevice>(taskName, *direction, *daqDevice, std::move(channels));
+    auto device = std::make_unique<NidaqDevice>(taskName, *direction, *daqDevice,
+                                                std::move(channels), channelNames->size());
     auto& list = *direction == IoDirectionInput ? lists.inputDevices : lists.outputDevices;
     list.push_back(std::move(device));
 }

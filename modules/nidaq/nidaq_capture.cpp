@@ -44,9 +44,13 @@ IoResult NidaqCapture::Start() {
 
     std::vector<StreamBinding> bindings;
     bindings.reserve(streams_.size());
-    for (const auto& stream : streams_)
+    // The thread reads every channel of the task and serves each stream the task's channel
+    // behind the offered channel it selected.
+    for (const auto& stream : streams_) {
         bindings.push_back(stream->Bind());
-    auto run = std::make_shared<CaptureRun>(device_.TaskName(), device_.Channels().size(),
+        bindings.back().channel = device_.TaskIndexOf(stream->Channel());
+    }
+    auto run = std::make_shared<CaptureRun>(device_.TaskName(), device_.TaskChannelCount(),
                                             std::move(bindings));
     try {
         thread_ = platform::Thread([run] { run->Run(); });
@@ -60,7 +64,7 @@ IoResult NidaqCapture::Start() {
         return IoFailed;
     }
     for (const auto& stream : streams_)
-        stream->AttachEntry(run_->EntryFor(stream->Channel()));
+        stream->AttachEntry(run_->EntryFor(device_.TaskIndexOf(stream->Channel())));
     return IoOk;
 }
 

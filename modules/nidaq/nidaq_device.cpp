@@ -22,16 +22,26 @@ constexpr int32_t kOutputFlags = 0x01;
 }  // namespace
 
 NidaqDevice::NidaqDevice(std::string taskName, int direction, const DaqDevice& daqDevice,
-                         std::vector<std::string> channels)
+                         std::vector<Channel> channels, size_t taskChannelCount)
     : taskName_(std::move(taskName)),
       direction_(direction),
       daqDevice_(daqDevice),
-      channels_(std::move(channels)),
+      taskChannelCount_(taskChannelCount),
       info_(std::make_unique<IoDeviceInfo>()) {
+    for (Channel& channel : channels) {
+        channelNames_.push_back(std::move(channel.name));
+        taskIndexes_.push_back(channel.taskIndex);
+    }
     displayName_ = daqDevice_.name + "_" + taskName_;
     if (daqDevice_.simulated)
         displayName_ += " (simulated)";
     BuildInfo();
+}
+
+int NidaqDevice::TaskIndexOf(int channel) const {
+    if (channel < 0 || static_cast<size_t>(channel) >= taskIndexes_.size())
+        return -1;
+    return static_cast<int>(taskIndexes_[static_cast<size_t>(channel)]);
 }
 
 bool NidaqDevice::HasDeviceId(const uint8_t* deviceId) const {
@@ -55,10 +65,10 @@ void NidaqDevice::BuildInfo() {
         format.flags = kInputFlags;
         format.kind = IoKindPcm;
         // The descriptor has room for 64 channel names; channels beyond them cannot be chosen.
-        size_t listed = std::min<size_t>(channels_.size(), IoMaxChannels);
+        size_t listed = std::min<size_t>(channelNames_.size(), IoMaxChannels);
         format.channelCount = static_cast<uint16_t>(listed);
         for (size_t k = 0; k < listed; ++k) {
-            CopyText(format.channelNames[k], IoChannelNameSize, channels_[k]);
+            CopyText(format.channelNames[k], IoChannelNameSize, channelNames_[k]);
         }
         CopyText(format.name, sizeof format.name, "44100hz pcm");
     } else {

@@ -198,6 +198,26 @@ channels = ["D_ai0", "D_ai1", "D_ai2"]
     EXPECT_EQ(DAQmxClearTask(task), DAQmxSuccess);
 }
 
+TEST_F(Runtime, ALoadReadsAWavSourceThatChangedSinceTheLastLoad) {
+    daqmxtest::WriteBytes(Path("room.wav"), MakeWav(1, 44100, {1, 2}));
+    UseStore(R"(
+[[task]]
+name = "in"
+clock = "fast"
+channels = ["D_ai0"]
+source = [{ kind = "wav", path = "room.wav" }]
+)");
+    TaskHandle before = Load("in");
+    daqmxtest::WriteBytes(Path("room.wav"), MakeWav(1, 44100, {7, 8, 9}));
+    TaskHandle after = Load("in");
+    ASSERT_EQ(DAQmxStartTask(before), DAQmxSuccess);
+    ASSERT_EQ(DAQmxStartTask(after), DAQmxSuccess);
+    EXPECT_EQ(Read(before, 1, 3), (std::vector<double>{1, 2, 0}));  // as it was loaded
+    EXPECT_EQ(Read(after, 1, 3), (std::vector<double>{7, 8, 9}));
+    EXPECT_EQ(DAQmxClearTask(before), DAQmxSuccess);
+    EXPECT_EQ(DAQmxClearTask(after), DAQmxSuccess);
+}
+
 TEST_F(Runtime, ToneValuesInBothLayouts) {
     UseStore(R"(
 [[task]]

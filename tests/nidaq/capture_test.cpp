@@ -78,13 +78,15 @@ class CaptureTest : public testing::Test {
   protected:
     void SetUp() override { Listener::calls.clear(); }
 
-    // A store with one task of these WAV channels (fast clock).
+    // A store with one task of these WAV channels (fast clock), named Dev1_ai0, Dev1_ai1, ...
+    // unless `names` gives their names.
     void UseTask(const std::string& task, const std::vector<std::vector<int16_t>>& channels,
-                 const std::string& extra = "") {
+                 const std::string& extra = "", const std::vector<std::string>& names = {}) {
         std::string toml = "[[device]]\nname = \"Dev1\"\n[[task]]\nname = \"" + task +
                            "\"\nclock = \"fast\"\n" + extra + "channels = [";
         for (size_t k = 0; k < channels.size(); ++k) {
-            toml += (k ? ", " : "") + std::string("\"Dev1_ai") + std::to_string(k) + "\"";
+            std::string name = k < names.size() ? names[k] : "Dev1_ai" + std::to_string(k);
+            toml += (k ? ", \"" : "\"") + name + "\"";
         }
         toml += "]\n";
         for (size_t k = 0; k < channels.size(); ++k) {
@@ -157,6 +159,40 @@ TEST_F(CaptureTest, OnlyTheOpenChannelOfAThreeChannelTaskIsDelivered) {
               middle);
     for (const auto& call : Listener::calls)
         EXPECT_EQ(call.channel, 1);
+}
+
+TEST_F(CaptureTest, ChannelsWithoutADeviceNameKeepTheirPlaceInTheRead) {
+    // Task channels 0 and 3 name no device, so the device offers task channels 1, 2 and 4.
+    const std::vector<std::vector<int16_t>> channels = {Ramp(1, 1, kBlock), Ramp(7, 11, kBlock),
+                                                        Ramp(-5, -2, kBlock), Ramp(300, 7, kBlock),
+                                                        Ramp(-900, 13, kBlock)};
+    UseTask("wbinput_mixed", channels, "",
+            {"aux0", "Dev1_left", "Dev1_right", "aux1", "Dev1_back"});
+    const struct {
+        int offered;
+        const char* name;
+        size_t taskChannel;
+    } cases[] = {{0, "left", 1}, {1, "right", 2}, {2, "back", 4}};
+    ModuleHost host;
+    const IoDeviceInfo* device = host.FindInput("Dev1_wbinput_mixed");
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->formats[0].channelCount, std::size(cases));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(device->formats[0].channelNames[row.offered], row.name);
+        auto record = ModuleHost::NewRecord(IoDirectionInput, *device, row.offered);
+        ASSERT_EQ(host.Open(*record), IoOk);
+        Listener listener;
+        listener.wantedBlocks = 1;
+        Listen(*record, listener, row.offered);
+        ASSERT_EQ(host.Start(*record), IoOk);
+        ASSERT_TRUE(listener.enoughBlocks.Wait(30000));
+        EXPECT_EQ(host.Stop(*record), IoOk);
+        host.Close(*record);
+        ASSERT_GE(listener.samples.size(), kBlock);
+        EXPECT_EQ(std::vector<int16_t>(listener.samples.begin(), listener.samples.begin() + kBlock),
+                  channels[row.taskChannel]);
+    }
 }
 
 TEST_F(CaptureTest, GainAppliesWithTheRecorderLimitsAndOnlyWhenSet) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "modules/nidaq/sample_conversion.h"
 
@@ -24,6 +25,21 @@ TEST(SampleConversionTest, TruncatesTowardZeroAndKeepsLow16Bits) {
     for (const Case& row : cases) {
         EXPECT_EQ(SampleFromValue(row.value), row.sample) << row.value;
     }
+    // A block converts each value by the same rule; 3 rounds of the table and one more value
+    // reach both the loop's vector body and its tail.
+    std::vector<double> values;
+    std::vector<int16_t> expected;
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& row : cases) {
+            values.push_back(row.value);
+            expected.push_back(row.sample);
+        }
+    }
+    values.push_back(-40000.0);
+    expected.push_back(25536);
+    std::vector<int16_t> samples(values.size(), 12345);
+    SamplesFromValues(values.data(), samples.data(), static_cast<int32_t>(values.size()));
+    EXPECT_EQ(samples, expected);
 }
 
 TEST(SampleConversionTest, GainSaturatesAtTheRecorderLimits) {

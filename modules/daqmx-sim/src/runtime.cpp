@@ -30,6 +30,7 @@
 #include "sources.h"
 #include "store.h"
 #include "wav.h"
+#include "wav_cache.h"
 
 namespace daqmxsim {
 namespace {
@@ -69,6 +70,8 @@ struct StoreCache {
     bool loaded = false;
     StoreStamp stamp;
     std::shared_ptr<const Store> store;
+    // The WAV sources of this version of the store, decoded once for all its loads.
+    WavCache wavs;
 };
 
 StoreCache& Cache() {
@@ -107,6 +110,7 @@ std::shared_ptr<const Store> CurrentStore() {
     if (!cache.loaded || !(cache.stamp == stamp)) {
         cache.store = ReadStore(stamp);
         cache.stamp = std::move(stamp);
+        cache.wavs.Clear();
         cache.loaded = true;
     }
     return cache.store;
@@ -361,9 +365,8 @@ using namespace daqmxsim;
 extern "C" {
 
 int32 DAQmxGetSysDevNames(char* data, uInt32 bufferSize) {
-    return Guarded([&] {
-        return CopyText(Join(NamesOf(CurrentStore()->devices)), data, bufferSize, false);
-    });
+    return Guarded(
+        [&] { return CopyText(Join(NamesOf(CurrentStore()->devices)), data, bufferSize, false); });
 }
 
 int32 DAQmxGetDevIsSimulated(const char device[], bool32* data) {
@@ -385,9 +388,8 @@ int32 DAQmxGetDevIsSimulated(const char device[], bool32* data) {
 }
 
 int32 DAQmxGetSysTasks(char* data, uInt32 bufferSize) {
-    return Guarded([&] {
-        return CopyText(Join(NamesOf(CurrentStore()->tasks)), data, bufferSize, false);
-    });
+    return Guarded(
+        [&] { return CopyText(Join(NamesOf(CurrentStore()->tasks)), data, bufferSize, false); });
 }
 
 int32 DAQmxLoadTask(const char taskName[], TaskHandle* taskHandle) {
@@ -410,7 +412,8 @@ int32 DAQmxLoadTask(const char taskName[], TaskHandle* taskHandle) {
         if (config->direction == Direction::Input) {
             for (const SourceConfig& sourceConfig : config->sources) {
                 std::string error;
-                std::unique_ptr<Source> source = MakeSource(sourceConfig, config->rate, &error);
+                std::unique_ptr<Source> source =
+                    MakeSource(sourceConfig, config->rate, &Cache().wavs, &error);
                 if (!source) {
                     std::fprintf(stderr, "daqmx: task %s: %s\n", config->name.c_str(),
                                  error.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "wav.h"
@@ -150,28 +152,61 @@ class Song final : public Source {
     std::vector<Syllable> syllables_;
 };
 
+// The samples of one channel of a decoded WAV file, which every source of that file shares.
+// A block is copied in runs: up to the end of the file, then (looping) from its start again,
+// or silence after the end of a file that does not loop.
 class WavSource final : public Source {
   public:
-    WavSource(WavData wav, int channel, bool loop)
-        : wav_(std::move(wav)), channel_(channel), loop_(loop) {}
+    WavSource(std::shared_ptr<const WavData> wav, int channel, bool loop)
+        : wav_(std::move(wav)),
+          first_(wav_->samples.data() + channel),
+          stride_(static_cast<size_t>(wav_->channels)),
+          frames_(static_cast<int64_t>(wav_->Frames())),
+          loop_(loop) {}
+
     void Generate(int64_t index, double* out, size_t count) override {
-        const int64_t frames = static_cast<int64_t>(wav_.Frames());
-        // One division per block: the frame then wraps by comparison, not by remainder.
-        int64_t frame = loop_ && frames > 0 ? index % frames : index;
-        for (size_t i = 0; i < count; ++i, ++frame) {
-            if (loop_ && frame == frames) {
+        int64_t frame = loop_ && frames_ > 0 && index >= 0 ? index % frames_ : index;
+        while (count > 0) {
+            size_t run = 0;
+            if (frame < 0) {  // before the file: silence
+                run = static_cast<size_t>(std::min<int64_t>(-frame, static_cast<int64_t>(count)));
+                std::fill_n(out, run, 0.0);
+            } else if (frame < frames_) {
+                run = static_cast<size_t>(
+                    std::min<int64_t>(frames_ - frame, static_cast<int64_t>(count)));
+                Copy(first_ + static_cast<size_t>(frame) * stride_, out, run);
+            } else if (loop_ && frames_ > 0) {
                 frame = 0;
+                continue;
+            } else {  // after the end of a file that does not loop
+                std::fill_n(out, count, 0.0);
+                return;
             }
-            out[i] = frame >= 0 && frame < frames
-                         ? wav_.samples[static_cast<size_t>(frame) * wav_.channels +
-                                        static_cast<size_t>(channel_)]
-                         : 0.0;
+            out += run;
+            count -= run;
+            frame += static_cast<int64_t>(run);
         }
     }
 
   private:
-    WavData wav_;
-    int channel_;
+    // One run of samples; the mono case is a plain widening copy, which the compiler
+    // vectorises.
+    void Copy(const int16_t* from, double* to, size_t n) const {
+        if (stride_ == 1) {
+            for (size_t i = 0; i < n; ++i) {
+                to[i] = from[i];
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                to[i] = from[i * stride_];
+            }
+        }
+    }
+
+    std::shared_ptr<const WavData> wav_;
+    const int16_t* first_;  // frame 0 of the channel
+    size_t stride_;         // samples per frame
+    int64_t frames_;
     bool loop_;
 };
 
@@ -183,7 +218,8 @@ double NoiseSample(uint64_t seed, int64_t index, double amplitude) {
     return amplitude * (2.0 * u - 1.0);
 }
 
-std::unique_ptr<Source> MakeSource(const SourceConfig& config, double rate, std::string* error) {
+std::unique_ptr<Source> MakeSource(const SourceConfig& config, double rate, WavCache* wavs,
+                                   std::string* error) {
     switch (config.kind) {
         case SourceKind::Silence:
             return std::make_unique<Silence>();
@@ -196,7 +232,12 @@ std::unique_ptr<Source> MakeSource(const SourceConfig& config, double rate, std:
                                           rate);
         case SourceKind::Wav: {
             std::string why;
-            std::optional<WavData> wav = ReadWav16File(config.path, &why);
+            std::shared_ptr<const WavData> wav;
+            if (wavs) {
+                wav = wavs->Get(config.path, &why);
+            } else if (std::optional<WavData> read = ReadWav16File(config.path, &why)) {
+                wav = std::make_shared<const WavData>(std::move(*read));
+            }
             if (!wav) {
                 *error = config.path + ": " + why;
                 return nullptr;
@@ -205,7 +246,7 @@ std::unique_ptr<Source> MakeSource(const SourceConfig& config, double rate, std:
                 *error = config.path + ": has no channel " + std::to_string(config.fileChannel);
                 return nullptr;
             }
-            return std::make_unique<WavSource>(std::move(*wav), config.fileChannel, config.loop);
+            return std::make_unique<WavSource>(std::move(wav), config.fileChannel, config.loop);
         }
     }
     *error = "unknown source kind";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "store.h"
+#include "wav_cache.h"
 
 namespace daqmxsim {
 
@@ -21,8 +22,10 @@ class Source {
 };
 
 // Builds the source a channel's configuration describes, for a task running at `rate`.
-// A WAV source reads its file here. Nothing, with a reason in *error, when that fails.
-std::unique_ptr<Source> MakeSource(const SourceConfig& config, double rate, std::string* error);
+// A WAV source takes its file from `wavs` (read there when it is not cached), or reads it
+// itself when `wavs` is null. Nothing, with a reason in *error, when that fails.
+std::unique_ptr<Source> MakeSource(const SourceConfig& config, double rate, WavCache* wavs,
+                                   std::string* error);
 
 // The noise generator, exposed for tests: uniform in [-amplitude, amplitude], a pure function
 // of seed and index.

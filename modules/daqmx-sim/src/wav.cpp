@@ -52,11 +52,22 @@ void CanonicalHeader(uint8_t* h, int channels, uint32_t rate, uint32_t dataBytes
 
 }  // namespace
 
-std::optional<WavData> ParseWav16(const uint8_t* data, size_t size, std::string* error) {
+namespace {
+
+// Where the samples of a 16-bit PCM RIFF/WAVE image lie.
+struct WavLayout {
+    int channels = 0;
+    uint32_t rate = 0;
+    size_t dataOffset = 0;
+    size_t dataBytes = 0;  // whole frames only
+};
+
+std::optional<WavLayout> Locate(const uint8_t* data, size_t size, std::string* error) {
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
-        return Reject(error, "not a RIFF/WAVE file");
+        Reject(error, "not a RIFF/WAVE file");
+        return std::nullopt;
     }
-    WavData wav;
+    WavLayout layout;
     bool haveFormat = false;
     size_t pos = 12;
     while (size - pos >= 8) {
@@ -66,7 +77,8 @@ std::optional<WavData> ParseWav16(const uint8_t* data, size_t size, std::string*
         const size_t available = size - bodyStart;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (chunkSize < 16 || chunkSize > available) {
-                return Reject(error, "the \"fmt \" chunk is too short");
+                Reject(error, "the \"fmt \" chunk is too short");
+                return std::nullopt;
             }
             const uint8_t* fmt = data + bodyStart;
             const uint16_t tag = Le16(fmt);
@@ -75,27 +87,27 @@ std::optional<WavData> ParseWav16(const uint8_t* data, size_t size, std::string*
             const uint16_t blockAlign = Le16(fmt + 12);
             const uint16_t bits = Le16(fmt + 14);
             if ((tag != 1 && tag != 0xFFFE) || bits != 16) {
-                return Reject(error, "not 16-bit PCM");
+                Reject(error, "not 16-bit PCM");
+                return std::nullopt;
             }
             if (channels == 0 || blockAlign != channels * 2 || rate == 0) {
-                return Reject(error, "inconsistent \"fmt \" chunk");
+                Reject(error, "inconsistent \"fmt \" chunk");
+                return std::nullopt;
             }
-            wav.channels = channels;
-            wav.rate = rate;
+            layout.channels = channels;
+            layout.rate = rate;
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) {
-                return Reject(error, "\"data\" before \"fmt \"");
+                Reject(error, "\"data\" before \"fmt \"");
+                return std::nullopt;
             }
-            const size_t frameBytes = static_cast<size_t>(wav.channels) * 2;
+            const size_t frameBytes = static_cast<size_t>(layout.channels) * 2;
             size_t bytes = chunkSize < available ? chunkSize : available;
             bytes -= bytes % frameBytes;
-            wav.samples.resize(bytes / 2);
-            const uint8_t* body = data + bodyStart;
-            for (size_t i = 0; i < wav.samples.size(); ++i) {
-                wav.samples[i] = static_cast<int16_t>(Le16(body + 2 * i));
-            }
-            return wav;
+            layout.dataOffset = bodyStart;
+            layout.dataBytes = bytes;
+            return layout;
         }
         if (chunkSize > available) {
             break;
@@ -105,7 +117,26 @@ std::optional<WavData> ParseWav16(const uint8_t* data, size_t size, std::string*
             break;
         }
     }
-    return Reject(error, haveFormat ? "no \"data\" chunk" : "no \"fmt \" chunk");
+    Reject(error, haveFormat ? "no \"data\" chunk" : "no \"fmt \" chunk");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<WavData> ParseWav16(const uint8_t* data, size_t size, std::string* error) {
+    std::optional<WavLayout> layout = Locate(data, size, error);
+    if (!layout) {
+        return std::nullopt;
+    }
+    WavData wav;
+    wav.channels = layout->channels;
+    wav.rate = layout->rate;
+    wav.samples.resize(layout->dataBytes / 2);
+    const uint8_t* body = data + layout->dataOffset;
+    for (size_t i = 0; i < wav.samples.size(); ++i) {
+        wav.samples[i] = static_cast<int16_t>(Le16(body + 2 * i));
+    }
+    return wav;
 }
 
 std::optional<WavData> ReadWav16File(const std::string& path, std::string* error) {
@@ -119,11 +150,30 @@ std::optional<WavData> ReadWav16File(const std::string& path, std::string* error
         return Reject(error, "cannot be read or is too large");
     }
     in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), length)) {
+    // The whole file goes into the buffer that then holds the samples: the data chunk is moved
+    // to its front and the rest cut off, so a large file is never held twice.
+    const auto size = static_cast<size_t>(length);
+    WavData wav;
+    wav.samples.resize((size + 1) / 2);
+    auto* bytes = reinterpret_cast<uint8_t*>(wav.samples.data());
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes), length)) {
         return Reject(error, "cannot be read");
     }
-    return ParseWav16(bytes.data(), bytes.size(), error);
+    std::optional<WavLayout> layout = Locate(bytes, size, error);
+    if (!layout) {
+        return std::nullopt;
+    }
+    wav.channels = layout->channels;
+    wav.rate = layout->rate;
+    // Chunks start at even offsets, so the body starts at a sample of the buffer: each sample
+    // is converted in place, from the front, and so read before anything overwrites it.
+    const size_t count = layout->dataBytes / 2;
+    const uint8_t* body = bytes + layout->dataOffset;
+    for (size_t i = 0; i < count; ++i) {
+        wav.samples[i] = static_cast<int16_t>(Le16(body + 2 * i));
+    }
+    wav.samples.resize(count);
+    return wav;
 }
 
 bool AppendWav16(const std::string& path, int channels, uint32_t rate, const int16_t* frames,
