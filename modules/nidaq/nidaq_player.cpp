@@ -229,15 +229,15 @@ bool NidaqPlayer::PrepareSound(SampleFile& sound) {
 void NidaqPlayer::ServeTriggers(SampleFile& sound, TaskHandle task, double* chunk) {
     size_t chunkBytes = RewindAndReadChunk(sound, chunk);
     while (true) {
-        // In this order: a pending trigger is played before a quit is obeyed.
-        int signalled = platform::Event::WaitAny({&triggerEvent_, &wakeEvent_, &quitEvent_},
+        // A quit comes first: a stop does not wait for sounds still asked for.
+        int signalled = platform::Event::WaitAny({&quitEvent_, &triggerEvent_, &wakeEvent_},
                                                  platform::kInfinite);
         if (signalled == 0) {
-            PlayOnce(sound, task, chunk, chunkBytes);
-        } else if (signalled == 1) {
-            wakeEvent_.Reset();
-        } else {
             return;
+        } else if (signalled == 1) {
+            PlayOnce(sound, task, chunk, chunkBytes);
+        } else {
+            wakeEvent_.Reset();
         }
     }
 }
@@ -252,7 +252,7 @@ void NidaqPlayer::PlayOnce(SampleFile& sound, TaskHandle task, double* chunk, si
                             DAQmx_Val_WaitInfinitely, DAQmx_Val_GroupByChannel, chunk, &written,
                             nullptr);
         chunkBytes = ReadChunk(sound, chunk);
-        if (cancelEvent_.IsSet())
+        if (cancelEvent_.IsSet() || quitEvent_.IsSet())
             break;
     }
     ReportDone();

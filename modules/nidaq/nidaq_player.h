@@ -35,7 +35,8 @@ class NidaqPlayer {
     int32_t GroupKey() const { return groupKey_; }
 
     IoResult Start();
-    // Ends the thread; a sound being played is written to its end first.
+    // Ends the thread: a sound being played stops after the chunk being written, and triggers
+    // still pending are not played.
     IoResult Stop();
 
     IoResult SetFilePath(const char* path);

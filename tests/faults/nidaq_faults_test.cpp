@@ -107,7 +107,9 @@ class NidaqFaultsTest : public ::testing::Test {
     // one the stop ended ran to the one-second cut-off.
     static void ExpectWholeRampFiles(const FaultBird& b, size_t atLeast) {
         const auto files = FilesIn(b.completed);
-        EXPECT_GE(files.size(), atLeast);
+        EXPECT_GE(files.size(), atLeast) << FilesIn(b.temp).size() << " in the temporary folder, "
+                                         << b.bird.Statistics().writeFailures.load()
+                                         << " write failures, codes " << b.Codes().size();
         size_t shortFiles = 0;
         for (const fs::path& file : files) {
             SCOPED_TRACE(file.filename().string());

@@ -123,6 +123,20 @@ TEST_F(PlaybackTest, CancelEndsAFiveSecondSoundAfterTheChunkBeingWritten) {
     EXPECT_EQ(played % kRate, 0u) << "whole chunks only";
 }
 
+TEST_F(PlaybackTest, StopEndsASoundAfterTheChunkBeingWrittenAndPlaysNoQueuedTrigger) {
+    UseSpeaker("realtime");
+    WriteWav16(folder_.File("long.wav"), Pattern(5 * kRate));
+    StartWith(folder_.File("long.wav"));
+    ASSERT_EQ(record_->Trigger(record_.get(), 1), IoOk);
+    platform::SleepMs(1500);
+    ASSERT_EQ(record_->Trigger(record_.get(), 1), IoOk);  // would play the sound once more
+    StopAndClose();
+    const size_t played = Sink().size();
+    EXPECT_GE(played, static_cast<size_t>(kRate));
+    EXPECT_LT(played, static_cast<size_t>(5 * kRate));
+    EXPECT_EQ(played % kRate, 0u) << "whole chunks only";
+}
+
 TEST_F(PlaybackTest, TriggerDuringASoundPlaysItOnceMore) {
     UseSpeaker("realtime");
     const auto sound = Pattern(kRate);
@@ -132,6 +146,7 @@ TEST_F(PlaybackTest, TriggerDuringASoundPlaysItOnceMore) {
     ASSERT_EQ(record_->Trigger(record_.get(), 0), IoOk);
     ASSERT_TRUE(done_.reached.Wait(kGenerousMs));
     done_.wanted = 3;
+    done_.reached.Reset();
     ASSERT_EQ(record_->Trigger(record_.get(), 1), IoOk);
     platform::SleepMs(300);
     ASSERT_EQ(record_->Trigger(record_.get(), 1), IoOk);
