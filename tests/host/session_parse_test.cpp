@@ -73,7 +73,7 @@ TEST(SessionParse, EachFaultNamesItsLineAndKey) {
                 "DirectRecord = [[3, 2]]\n",
          5, "DirectRecord", "on < off"},
         {"trigger without output", bird + "TriggerEvery = 2\n", 4, "TriggerEvery", "output"},
-        {"trigger of zero seconds", bird + "TriggerEvery = 0\n", 4, "TriggerEvery", "more than 0"},
+        {"trigger of zero seconds", bird + "TriggerEvery = 0\n", 4, "TriggerEvery", "0.1 to 86400"},
     };
     for (const BadSession& c : cases) {
         SCOPED_TRACE(c.what);
