@@ -11,6 +11,7 @@
 #include "fixture_config.h"
 #include "host_process.h"
 #include "json_value.h"
+#include "nidaq_session.h"
 
 namespace hosttest {
 namespace {
@@ -168,6 +169,26 @@ TEST_F(HostGuardTest, AnEarlierSummaryStaysUntilTheNewOneIsComplete) {
     EXPECT_TRUE(ParseJson(ReadFile(work.Path() / "summary.json"), summary));
     for (const auto& entry : fs::directory_iterator(work.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".summary"), std::string::npos);
+}
+
+TEST(HostStart, AStopWhileAnInputIsStartingEndsTheRunAtOnce) {
+    if (!fs::exists(NIDAQ_MODULE_PATH))
+        GTEST_SKIP() << "the wb_Nidaq module is not built";
+    TempFolder work;
+    WriteFile(work.Path() / "store.toml", kStoreWithABrokenInput);
+    WriteFile(work.Path() / "session.toml",
+              "TaskStore = \"store.toml\"\n" + NidaqBird("Robin", "broken"));
+    // Ctrl-C once the engine has begun to start the input (the line before "starting input").
+    const std::string command =
+        "cd " + Quote(work.Path()) + " && { " + Quote(WARBLEX_PROGRAM) +
+        " run session.toml >run.out 2>run.err & pid=$!; n=0; until grep -q ' - IC:' run.out "
+        "|| [ $n -ge 600 ]; do sleep 0.05; n=$((n+1)); done; kill -INT $pid; wait $pid; "
+        "echo $? >run.rc; }";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(work.Path() / "run.rc"), "1\n");
+    EXPECT_NE(ReadFile(work.Path() / "run.err").find("signal 2) while the engine was starting"),
+              std::string::npos)
+        << ReadFile(work.Path() / "run.err");
 }
 
 }  // namespace
