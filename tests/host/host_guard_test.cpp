@@ -171,6 +171,35 @@ TEST_F(HostGuardTest, AnEarlierSummaryStaysUntilTheNewOneIsComplete) {
         EXPECT_EQ(entry.path().filename().string().find(".summary"), std::string::npos);
 }
 
+TEST_F(HostGuardTest, DevicesListsTheRejectedModuleFilesWithTheirReasons) {
+    modules.WriteFile("text.iom", "not a library\n");
+    modules.Install(fixture::kNoDriverModule);
+    modules.Install(fixture::kInitFailsModule);
+    const std::pair<std::string, const char*> rejected[] = {
+        {"text.iom", "not a whole shared library"},
+        {std::string(fixture::kNoDriverModule) + ".iom", "trial load"},
+        {std::string(fixture::kInitFailsModule) + ".iom", "its Init failed"},
+    };
+    const HostResult table = Run("devices");
+    EXPECT_EQ(table.exitCode, 0);
+    JsonValue root;
+    const HostResult json = Run("devices --json");
+    ASSERT_TRUE(ParseJson(json.out, root)) << json.out;
+    EXPECT_EQ(root["modules"].items.size(), 1u);
+    ASSERT_EQ(root["rejected"].items.size(), 3u) << json.out;
+    for (const auto& [file, reason] : rejected) {
+        SCOPED_TRACE(file);
+        const std::string line = (fs::path(modules.Modules()) / file).string() + ": " + reason;
+        EXPECT_NE(table.out.find(line), std::string::npos) << table.out;
+        bool listed = false;
+        for (const JsonValue& entry : root["rejected"].items) {
+            if (entry["path"].text == (fs::path(modules.Modules()) / file).string())
+                listed = entry["reason"].text.find(reason) != std::string::npos;
+        }
+        EXPECT_TRUE(listed) << json.out;
+    }
+}
+
 TEST(HostStart, AStopWhileAnInputIsStartingEndsTheRunAtOnce) {
     if (!fs::exists(NIDAQ_MODULE_PATH))
         GTEST_SKIP() << "the wb_Nidaq module is not built";
