@@ -10,16 +10,17 @@
 #include "platform/library_trial.h"
 
 int main(int argc, char** argv) {
+    // Every way out is _exit: no exit handler of a library (or of a leak checker) may run and
+    // change the status.
     if (argc < 2)
-        return platform::kProbeDoesNotLoadStatus;
+        ::_exit(platform::kProbeDoesNotLoadStatus);
     void* handle = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     const bool loads =
         handle != nullptr && (argc < 3 || argv[2][0] == '\0' || ::dlsym(handle, argv[2]));
     if (!loads)
-        return platform::kProbeDoesNotLoadStatus;
+        ::_exit(platform::kProbeDoesNotLoadStatus);
     const size_t length = std::strlen(platform::kProbeLoadedToken);
     if (::write(STDOUT_FILENO, platform::kProbeLoadedToken, length) != static_cast<ssize_t>(length))
-        return platform::kProbeDoesNotLoadStatus;
-    // No exit handlers of the library run: they are not part of loading it.
+        ::_exit(platform::kProbeDoesNotLoadStatus);
     ::_exit(0);
 }
