@@ -2,9 +2,11 @@
 #include "host/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/demo_files.h"
 #include "host/devices_listing.h"
@@ -13,9 +15,20 @@
 #include "host/session_run.h"
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
+#include "platform/signals.h"
 
 namespace warblex::host {
 namespace {
+
+// A number of seconds to run: more than 0 and finite ("nan" and "inf" parse as numbers).
+const CLI::Validator kFiniteSeconds(
+    [](std::string& text) {
+        double seconds = 0;
+        if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) || seconds <= 0)
+            return std::string("must be a number of seconds, more than 0: ") + text;
+        return std::string();
+    },
+    "POSITIVE");
 
 constexpr const char* kModulesHelp =
     "Folder holding the IO_Modules folder to load (default: the one beside warblex.ocx)";
@@ -32,7 +45,7 @@ int ListDevices(bool json, const std::string& moduleFolder, const std::string& s
 }
 
 int RunDemo(std::optional<double> seconds, const std::string& folder,
-            const std::string& moduleFolder) {
+            const std::string& moduleFolder, const platform::StopSignals* signals) {
     DemoFiles files;
     std::string problem;
     if (!WriteDemoFiles(folder, files, problem)) {
@@ -46,6 +59,7 @@ int RunDemo(std::optional<double> seconds, const std::string& folder,
     options.eventsPath = files.folder + "/events.jsonl";
     options.summaryPath = files.folder + "/summary.json";
     options.moduleFolder = moduleFolder;
+    options.signals = signals;
     const int code = RunSession(options, std::cout, std::cerr);
     if (code == kRunOk) {
         std::cout << "\nKept recordings: " << files.folder << "/completed/<bird name>/\n"
@@ -58,6 +72,13 @@ int RunDemo(std::optional<double> seconds, const std::string& folder,
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+    // First of all, before anything slow (the command line, the IO modules): a closed output
+    // must not kill a run, and a stop request to a run must never kill it either.
+    platform::IgnoreBrokenPipe();
+    std::optional<platform::StopSignals> stopSignals;
+    if (argc > 1 && (std::string_view(argv[1]) == "run" || std::string_view(argv[1]) == "demo"))
+        stopSignals.emplace();
+
     CLI::App app{"warblex: records bird song from many birds at once, as a session describes."};
     app.require_subcommand(1);
 
@@ -79,7 +100,7 @@ int RunCommandLine(int argc, char** argv) {
                                      ->add_option("--seconds", runSeconds,
                                                   "Stop after this many seconds (default: run "
                                                   "until Ctrl-C or SIGTERM)")
-                                     ->check(CLI::PositiveNumber);
+                                     ->check(kFiniteSeconds);
     runCommand->add_option("--events", run.eventsPath,
                            "Write every notification as one JSON object per line to this file");
     runCommand->add_option("--summary", run.summaryPath,
@@ -92,7 +113,7 @@ int RunCommandLine(int argc, char** argv) {
     CLI::App* demo = app.add_subcommand(
         "demo", "Write a demo task store and session into a folder and run them");
     demo->add_option("--seconds", demoSeconds, "How long to run (default 20)")
-        ->check(CLI::PositiveNumber);
+        ->check(kFiniteSeconds);
     demo->add_option("--out", demoFolder, "Folder for the demo's files (default ./warblex-demo)");
     demo->add_option("--modules", demoModules, kModulesHelp);
 
@@ -114,11 +135,12 @@ int RunCommandLine(int argc, char** argv) {
     if (runCommand->parsed()) {
         if (secondsOption->count() > 0)
             run.seconds = runSeconds;
+        run.signals = stopSignals ? &*stopSignals : nullptr;
         return RunSession(run, std::cout, std::cerr);
     }
     if (recover->parsed())
         return RecoverRecordings(recoverFolder, std::cout, std::cerr);
-    return RunDemo(demoSeconds, demoFolder, demoModules);
+    return RunDemo(demoSeconds, demoFolder, demoModules, stopSignals ? &*stopSignals : nullptr);
 }
 
 }  // namespace warblex::host

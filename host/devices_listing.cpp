@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "birds/base64.h"
+#include "host/console_text.h"
 #include "host/json_text.h"
 #include "iomodule/io_device.h"
 #include "iomodule/io_format_ref.h"
@@ -99,9 +100,18 @@ void WriteDevices(std::ostream& out, const IoModule& module, bool inputs) {
 
 }  // namespace
 
+void PrintRejected(std::ostream& out, const IoModuleCatalogue& catalogue) {
+    if (catalogue.Rejected().empty())
+        return;
+    out << "\nFiles of IO_Modules that are not loaded:\n";
+    for (const IoModuleCatalogue::RejectedFile& file : catalogue.Rejected())
+        out << "  " << ConsoleText(file.path) << ": " << ConsoleText(file.reason) << "\n";
+}
+
 void PrintDeviceTable(std::ostream& out, const IoModuleCatalogue& catalogue) {
     if (catalogue.ModuleCount() == 0) {
         out << "No IO module is loaded.\n";
+        PrintRejected(out, catalogue);
         return;
     }
     for (int32_t m = 0; m < catalogue.ModuleCount(); ++m) {
@@ -111,6 +121,7 @@ void PrintDeviceTable(std::ostream& out, const IoModuleCatalogue& catalogue) {
         PrintDevices(out, module, true);
         PrintDevices(out, module, false);
     }
+    PrintRejected(out, catalogue);
 }
 
 void WriteDevicesJson(std::ostream& out, const IoModuleCatalogue& catalogue) {
@@ -125,7 +136,13 @@ void WriteDevicesJson(std::ostream& out, const IoModuleCatalogue& catalogue) {
         WriteDevices(out, module, false);
         out << "}";
     }
-    out << (catalogue.ModuleCount() == 0 ? "]}\n" : "\n]}\n");
+    out << (catalogue.ModuleCount() == 0 ? "]" : "\n]") << ",\n \"rejected\": [";
+    const auto& rejected = catalogue.Rejected();
+    for (size_t i = 0; i < rejected.size(); ++i) {
+        out << (i == 0 ? "" : ", ") << "{\"path\": " << JsonString(rejected[i].path)
+            << ", \"reason\": " << JsonString(rejected[i].reason) << "}";
+    }
+    out << "]}\n";
 }
 
 }  // namespace warblex::host

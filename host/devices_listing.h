@@ -7,12 +7,14 @@ class IoModuleCatalogue;
 namespace warblex::host {
 
 // Every loaded module with its version and moduleId, and its input and output devices with
-// their DeviceIds (base64) and formats (index, kind, name, channels), as an indented table.
+// their DeviceIds (base64) and formats (index, kind, name, channels), as an indented table;
+// then every file of the module folder that was rejected, with the reason.
 void PrintDeviceTable(std::ostream& out, const IoModuleCatalogue& catalogue);
 
 // The same as JSON:
 // {"modules": [{"name", "version", "moduleId", "inputs": [{"name", "deviceId", "formats":
-//   [{"index", "kind", "kindText", "name", "channels": [names]}]}], "outputs": [same]}]}
+//   [{"index", "kind", "kindText", "name", "channels": [names]}]}], "outputs": [same]}],
+//  "rejected": [{"path", "reason"}]}
 void WriteDevicesJson(std::ostream& out, const IoModuleCatalogue& catalogue);
 
 }  // namespace warblex::host

@@ -37,6 +37,8 @@ class HostBird {
     Bird& Get() { return bird_; }
     const Bird& Get() const { return bird_; }
     const std::string& Name() const { return name_; }
+    // True when the engine could not start the bird's input.
+    bool InputFailed() const { return control_.InputFailed(); }
 
     // Makes this bird follow `master` (stores the master's identity).
     void Follow(const HostBird& master);

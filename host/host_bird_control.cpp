@@ -26,6 +26,9 @@ void HostBirdControl::ClearStatusLines() {
 void HostBirdControl::AddStatusLine(const std::string& text, bool newLine) {
     pendingLine_ += text;
     if (newLine) {
+        if (pendingLine_.rfind("starting input:", 0) == 0 &&
+            pendingLine_.find("(*FAILED*)") != std::string::npos)
+            inputFailed_ = true;
         log_.StatusLine(birdName_, pendingLine_);
         pendingLine_.clear();
     }

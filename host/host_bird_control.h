@@ -30,12 +30,18 @@ class HostBirdControl : public BirdControlLink, public BirdStatusLines {
     void ClearStatusLines() override;
     void AddStatusLine(const std::string& text, bool newLine) override;
 
+    // True once the engine's status lines said that the bird's input did not start
+    // ("starting input: DEVICE (*FAILED*)"); the engine reports that on the bird's panel only,
+    // and goes on to call the run started.
+    bool InputFailed() const { return inputFailed_; }
+
   private:
     platform::LResult OnMessage(platform::MessageId message, platform::WParam wParam);
 
     std::string birdName_;
     NotificationLog& log_;
     std::string pendingLine_;  // text of the line not yet ended
+    bool inputFailed_ = false;
     std::atomic<platform::WindowHandle> window_{platform::kNoWindow};
 };
 

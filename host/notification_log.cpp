@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "birds/notifications.h"
+#include "host/console_text.h"
 #include "host/json_text.h"
 
 namespace warblex::host {
@@ -29,7 +30,7 @@ void NotificationLog::BirdNotification(const std::string& bird, int32_t code) {
 void NotificationLog::StatusLine(const std::string& bird, const std::string& line) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "[%8.3f] ", SecondsSinceStart());
-    console_ << stamp << bird << ": " << line << "\n" << std::flush;
+    console_ << stamp << ConsoleText(bird) << ": " << ConsoleText(line) << "\n" << std::flush;
 }
 
 void NotificationLog::Record(bool fromBird, const std::string& bird, int32_t code,
@@ -39,8 +40,8 @@ void NotificationLog::Record(bool fromBird, const std::string& bird, int32_t cod
     entries_.push_back({t, fromBird, bird, code, description});
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "[%8.3f] ", t);
-    console_ << stamp << (fromBird ? bird : std::string("engine")) << " (" << code << ") "
-             << description << "\n"
+    console_ << stamp << (fromBird ? ConsoleText(bird) : std::string("engine")) << " (" << code
+             << ") " << description << "\n"
              << std::flush;
     if (events_ != nullptr) {
         *events_ << "{\"t\": " << JsonSeconds(t) << ", \"source\": "

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/console_text.h"
 #include "host/session_run.h"
 #include "recording/wav_recovery.h"
 
@@ -14,18 +15,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// `folder` and every folder below it, in name order; symbolic links are not followed, so the
-// walk stays inside the folder it was given.
-std::vector<std::string> FoldersUnder(const std::string& folder) {
-    std::vector<std::string> folders{folder};
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error))
-            folders.push_back(it->path());
+bool EndsWith(const std::string& text, const std::string& end, bool anyCase) {
+    if (text.size() < end.size())
+        return false;
+    for (size_t i = 0; i < end.size(); ++i) {
+        char c = text[text.size() - end.size() + i];
+        if (anyCase && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != end[i])
+            return false;
     }
-    std::sort(folders.begin(), folders.end());
-    return folders;
+    return true;
+}
+
+// What the walk found: recordings to finish and the partial copies that an interrupted move
+// between file systems leaves (".<name>.wav.moving"; the recording itself is still where it
+// was moved from).
+struct Found {
+    std::vector<std::string> recordings;
+    std::vector<std::string> partialCopies;
+    std::vector<std::string> unreadableFolders;
+};
+
+// Every file of `folder` and the folders below it, hidden ones included, in name order. Links
+// are neither followed nor patched, so nothing outside the folder is touched.
+Found FindFiles(const std::string& folder) {
+    Found found;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
+    for (fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error || !fs::is_regular_file(status))
+            continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() > 1 && name[0] == '.' && EndsWith(name, ".wav.moving", true))
+            found.partialCopies.push_back(it->path().string());
+        else if (EndsWith(name, ".wav", true))
+            found.recordings.push_back(it->path().string());
+    }
+    if (error)
+        found.unreadableFolders.push_back(folder + " (" + error.message() + ")");
+    std::sort(found.recordings.begin(), found.recordings.end());
+    std::sort(found.partialCopies.begin(), found.partialCopies.end());
+    return found;
 }
 
 }  // namespace
@@ -37,28 +69,36 @@ int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream
         return kBadSession;
     }
     std::map<RecoveryOutcome, int> counts;
-    for (const std::string& each : FoldersUnder(folder)) {
-        std::vector<RecoveryReport> reports;
-        if (!WavRecovery::RecoverFolder(each, reports)) {
-            err << "warblex recover: " << each << ": cannot read the folder\n";
-            ++counts[RecoveryOutcome::Failed];
-            continue;
+    const Found found = FindFiles(folder);
+    for (const std::string& each : found.unreadableFolders) {
+        err << "warblex recover: " << ConsoleText(each) << ": cannot read the folder\n";
+        ++counts[RecoveryOutcome::Failed];
+    }
+    for (const std::string& path : found.recordings) {
+        const RecoveryReport report = WavRecovery::RecoverFile(path);
+        ++counts[report.outcome];
+        out << ConsoleText(report.path) << ": " << WavRecovery::OutcomeText(report.outcome);
+        if (report.outcome == RecoveryOutcome::Patched) {
+            out << " (" << report.dataBytesAfter / 2 << " samples, "
+                << static_cast<double>(report.dataBytesAfter) / 88200.0 << " s)";
+        } else if (!report.reason.empty()) {
+            out << " (" << ConsoleText(report.reason) << ")";
         }
-        for (const RecoveryReport& report : reports) {
-            ++counts[report.outcome];
-            out << report.path << ": " << WavRecovery::OutcomeText(report.outcome);
-            if (report.outcome == RecoveryOutcome::Patched) {
-                out << " (" << report.dataBytesAfter / 2 << " samples, "
-                    << static_cast<double>(report.dataBytesAfter) / 88200.0 << " s)";
-            } else if (!report.reason.empty()) {
-                out << " (" << report.reason << ")";
-            }
-            out << "\n";
+        out << "\n";
+    }
+    int removed = 0;
+    for (const std::string& path : found.partialCopies) {
+        if (fs::remove(path, error)) {
+            out << ConsoleText(path) << ": removed (the partial copy of an interrupted move)\n";
+            ++removed;
+        } else {
+            err << "warblex recover: " << ConsoleText(path) << ": cannot remove the partial copy\n";
+            ++counts[RecoveryOutcome::Failed];
         }
     }
     out << counts[RecoveryOutcome::Patched] << " patched, " << counts[RecoveryOutcome::AlreadyFine]
         << " already fine, " << counts[RecoveryOutcome::NotOurs] << " not recordings, "
-        << counts[RecoveryOutcome::Failed] << " failed\n";
+        << counts[RecoveryOutcome::Failed] << " failed, " << removed << " partial copies removed\n";
     return counts[RecoveryOutcome::Failed] > 0 ? kEngineNotStarted : kRunOk;
 }
 

@@ -27,20 +27,23 @@ RunLoop::RunLoop(const NotificationLog& clock, RunSchedule& schedule,
     : clock_(clock), schedule_(schedule), signals_(signals), seconds_(seconds) {}
 
 RunLoop::End RunLoop::Run() {
+    // The time limit counts from here, once the engine runs, however long its start took.
+    const std::optional<double> end =
+        seconds_ ? std::optional<double>(clock_.SecondsSinceStart() + *seconds_) : std::nullopt;
     for (;;) {
         DispatchPendingMessages();
         if (signals_.Received())
             return End::StopSignal;
         const double now = clock_.SecondsSinceStart();
-        if (seconds_ && now >= *seconds_)
+        if (end && now >= *end)
             return End::TimeUp;
         schedule_.RunDue(now);
         if (idleCheck_)
             idleCheck_();
 
         double wait = kLongestWaitSeconds;
-        if (seconds_)
-            wait = std::min(wait, *seconds_ - now);
+        if (end)
+            wait = std::min(wait, *end - now);
         const double next = schedule_.NextDue();
         if (next >= 0)
             wait = std::min(wait, next - now);

@@ -23,7 +23,7 @@ class RunLoop {
   public:
     enum class End { TimeUp, StopSignal };
 
-    // `seconds` empty: run until a stop signal.
+    // `seconds` empty: run until a stop signal; otherwise for so long from the call of Run.
     RunLoop(const NotificationLog& clock, RunSchedule& schedule,
             const platform::StopSignals& signals, std::optional<double> seconds);
 

@@ -1,6 +1,7 @@
 #include "host/schedule.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "birds/bird.h"
 #include "birds/bird_settings.h"
@@ -26,7 +27,15 @@ void RunSchedule::RunDue(double now) {
             return;
         Action action = *next;
         if (action.kind == Kind::Trigger) {
-            next->at += action.every;
+            // The next time after `now`: a run that fell behind (a slow start, a busy machine)
+            // skips the stimuli it missed instead of playing them in a burst, and a period too
+            // small to move the time on cannot keep this loop going.
+            const double missed = std::floor((now - next->at) / action.every) + 1;
+            next->at += missed * action.every;
+            if (!(next->at > now))
+                next->at = now + std::max(action.every, kLeastStepSeconds);
+            if (!(next->at > now))
+                next->at = std::nextafter(now, HUGE_VAL);
         } else {
             actions_.erase(next);
         }

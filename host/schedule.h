@@ -19,7 +19,8 @@ class RunSchedule {
     // Direct recording on at `on`, off at `off`.
     void AddDirectRecordSpan(Bird& bird, double on, double off);
 
-    // Runs every action due at `now`, in time order.
+    // Runs every action due at `now`, in time order; a trigger runs at most once per call,
+    // and its next time is always after `now`.
     void RunDue(double now);
     // The time of the next action; a negative number when there is none.
     double NextDue() const;
@@ -29,6 +30,10 @@ class RunSchedule {
     void EndDirectRecording();
 
   private:
+    // The least a trigger's time moves on when its period is lost in the rounding of a long
+    // run's clock.
+    static constexpr double kLeastStepSeconds = 0.001;
+
     enum class Kind { Trigger, DirectOn, DirectOff };
     struct Action {
         double at;

@@ -48,6 +48,11 @@ struct DirectRecordSpan {
     double off = 0;
 };
 
+// The range of TriggerEvery, in seconds: a stimulus at most ten times a second (the host's
+// loop looks at its schedule every 50 ms), at least once a day.
+inline constexpr double kMinTriggerEverySeconds = 0.1;
+inline constexpr double kMaxTriggerEverySeconds = 86400;
+
 struct SessionBird {
     int line = 0;  // line of the bird's table
     std::string name;

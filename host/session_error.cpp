@@ -1,5 +1,7 @@
 #include "host/session_error.h"
 
+#include "host/console_text.h"
+
 namespace warblex::host {
 
 std::string SessionError::Text() const {
@@ -13,7 +15,8 @@ std::string SessionError::Text() const {
     text += ": ";
     if (!key.empty())
         text += key + ": ";
-    return text + message;
+    // Names in the message come from the file as typed; they are printed escaped.
+    return ConsoleText(text + message);
 }
 
 }  // namespace warblex::host

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -14,6 +13,7 @@
 
 #include "birds/bird_settings.h"
 #include "host/session_keys.h"
+#include "platform/read_only_file.h"
 #include "platform/toml_text.h"
 
 namespace warblex::host {
@@ -40,6 +40,15 @@ std::vector<std::pair<std::string, const toml::node*>> InFileOrder(const toml::t
     for (auto& [position, key, value] : entries)
         ordered.emplace_back(std::move(key), value);
     return ordered;
+}
+
+// A bound of a range as a user would write it: "0.5", "50", "-10000", "5292000".
+std::string RangeNumber(double value) {
+    if (value == std::floor(value))
+        return std::to_string(static_cast<long long>(value));
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 // Walks one session document; the first problem ends the walk (the Fail* calls answer false).
@@ -127,8 +136,7 @@ class SessionReader {
 
     bool Setting(const SettingKey& setting, const toml::node& value, int line, SessionBird& bird) {
         const std::string key = setting.name;
-        const std::string range = std::to_string(static_cast<long long>(setting.min)) + " to " +
-                                  std::to_string(static_cast<long long>(setting.max));
+        const std::string range = RangeNumber(setting.min) + " to " + RangeNumber(setting.max);
         switch (setting.kind) {
             case SettingKey::Kind::Flag:
                 if (value.is_boolean()) {
@@ -302,8 +310,12 @@ class SessionReader {
             } else if (name == "TriggerEvery") {
                 bird.triggerLine = line;
                 ok = Number(value, line, name, bird.triggerEvery);
-                if (ok && bird.triggerEvery <= 0)
-                    ok = Fail(line, name, "must be more than 0 seconds");
+                if (ok && (bird.triggerEvery < kMinTriggerEverySeconds ||
+                           bird.triggerEvery > kMaxTriggerEverySeconds)) {
+                    ok = Fail(line, name,
+                              "must be from " + RangeNumber(kMinTriggerEverySeconds) + " to " +
+                                  RangeNumber(kMaxTriggerEverySeconds) + " seconds");
+                }
             } else if (name == "DirectRecord") {
                 ok = DirectRecord(value, line, bird);
             } else {
@@ -347,14 +359,27 @@ bool ParseSessionText(std::string_view text, const std::string& path, Session& s
 }
 
 bool ParseSessionFile(const std::string& path, Session& session, SessionError& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || fs::is_directory(path)) {
+    // Only a regular file is read, and no more of it than a session may hold: a pipe would wait
+    // for a writer for ever, and a device such as /dev/zero never ends.
+    platform::ReadOnlyFile file;
+    if (!file.Open(path)) {
+        error = SessionError{path, 0, "", "cannot read the session file (not a regular file?)"};
+        return false;
+    }
+    const size_t limit = platform::kHandEditedTomlLimits.maxBytes;
+    std::string text(limit + 1, '\0');
+    const int64_t read = file.ReadAt(0, text.data(), text.size());
+    if (read < 0) {
         error = SessionError{path, 0, "", "cannot read the session file"};
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseSessionText(text.str(), path, session, error);
+    if (static_cast<size_t>(read) > limit) {
+        error = SessionError{path, 0, "",
+                             "the session file is larger than " + std::to_string(limit) + " bytes"};
+        return false;
+    }
+    text.resize(static_cast<size_t>(read));
+    return ParseSessionText(text, path, session, error);
 }
 
 }  // namespace warblex::host

@@ -1,16 +1,24 @@
 #include "host/session_run.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "birds/bird_settings.h"
 #include "engine/bird_engine.h"
+#include "engine/input_group.h"
+#include "host/audio_watch.h"
+#include "host/console_text.h"
 #include "host/device_resolver.h"
 #include "host/host_bird.h"
 #include "host/host_engine_control.h"
 #include "host/module_loading.h"
 #include "host/notification_log.h"
+#include "host/output_files.h"
 #include "host/run_loop.h"
 #include "host/run_summary.h"
 #include "host/schedule.h"
@@ -19,20 +27,15 @@
 #include "host/storage_watch.h"
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
+#include "platform/event.h"
 #include "platform/file.h"
 #include "platform/signals.h"
-#include "recording/file_naming.h"
+#include "platform/thread.h"
 
 namespace warblex::host {
 namespace {
 
 constexpr const char* kTaskStoreVariable = "WARBLEX_DAQMX_STORE";
-
-// The bird's folder under a session folder: named after the bird, made safe the way recording
-// file names are, so that no name leads out of the session's folder.
-std::string BirdFolder(const std::string& sessionFolder, const std::string& birdName) {
-    return sessionFolder + "/" + SafeFileNamePart(birdName);
-}
 
 bool PlanBirds(const Session& session, std::vector<BirdPlan>& plans, SessionError& error) {
     const IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
@@ -47,9 +50,8 @@ bool PlanBirds(const Session& session, std::vector<BirdPlan>& plans, SessionErro
                 return false;
         }
         plan.writesFiles = (bird.mode & BirdMode::MonitorOnly) == 0;
-        plan.tempPath = bird.tempPath.value_or(BirdFolder(session.tempFolder, bird.name));
-        plan.completedPath =
-            bird.completedPath.value_or(BirdFolder(session.completedFolder, bird.name));
+        plan.tempPath = BirdTempPath(session, bird);
+        plan.completedPath = BirdCompletedPath(session, bird);
         plans.push_back(plan);
     }
     return true;
@@ -70,6 +72,56 @@ bool CreateFolders(const std::vector<BirdPlan>& plans, SessionError& error) {
     }
     return true;
 }
+
+// While the engine starts, the host's thread is inside it, and a module may wait there a long
+// time for a device that never comes (up to a minute). A stop signal meanwhile cannot reach the
+// run loop; this watch ends the process at once instead. Nothing has been recorded then: the
+// engine lets no audio through before its start is complete.
+class StartWatch {
+  public:
+    explicit StartWatch(const platform::StopSignals& signals)
+        : thread_([this, &signals] { Watch(signals); }) {}
+    ~StartWatch() {
+        Started();
+        thread_.Join();
+    }
+    StartWatch(const StartWatch&) = delete;
+    StartWatch& operator=(const StartWatch&) = delete;
+
+    // Ends the watch without waiting for its thread (the engine's first notifications are due).
+    // Once a stop signal has made the watch end the process, never returns.
+    void Started() {
+        State expected = State::Starting;
+        if (!state_.compare_exchange_strong(expected, State::Started) &&
+            expected == State::Exiting) {
+            for (;;)
+                platform::SleepMs(1000);  // the watch is ending the process
+        }
+        done_.Set();
+    }
+
+  private:
+    enum class State { Starting, Started, Exiting };
+
+    void Watch(const platform::StopSignals& signals) {
+        while (!done_.Wait(kPollMs)) {
+            State expected = State::Starting;
+            if (signals.Received() && state_.compare_exchange_strong(expected, State::Exiting)) {
+                std::fprintf(stderr,
+                             "warblex: stop requested (signal %d) while the engine was starting; "
+                             "stopped before anything was recorded.\n",
+                             signals.LastSignal());
+                std::fflush(stderr);
+                std::_Exit(kEngineNotStarted);
+            }
+        }
+    }
+
+    static constexpr uint32_t kPollMs = 10;
+    std::atomic<State> state_{State::Starting};
+    platform::Event done_;
+    platform::Thread thread_;  // after the members it uses
+};
 
 // The engine and birds of one run, and its end.
 class SessionRun {
@@ -92,17 +144,44 @@ class SessionRun {
     ~SessionRun() { engine_.SetControl(nullptr); }
 
     // Starts the engine as the engine control does (a start followed by code 3 or 5).
-    bool Start() {
+    bool Start(const platform::StopSignals& signals) {
         log_.StartClock();
+        startWatch_.emplace(signals);
         const bool started = engine_.Start();
+        startWatch_->Started();
         engine_.PostEngineEvent(started ? EngineEvent::Started : EngineEvent::NotStarted);
         DispatchPendingMessages();
+        if (started) {
+            // Only the birds the engine runs are expected to receive audio.
+            for (const auto& group : engine_.Groups()) {
+                for (const Bird* member : group->Members()) {
+                    for (const auto& bird : birds_) {
+                        if (&bird->Get() == member && !bird->InputFailed())
+                            audioWatch_.Watch(bird->Name(), bird->Get());
+                    }
+                }
+            }
+        }
         return started;
     }
 
+    // The birds whose input the engine could not start.
+    std::vector<const HostBird*> FailedInputs() const {
+        std::vector<const HostBird*> failed;
+        for (const auto& bird : birds_) {
+            if (bird->InputFailed())
+                failed.push_back(bird.get());
+        }
+        return failed;
+    }
+    bool EveryInputFailed() const { return FailedInputs().size() == birds_.size(); }
+
     void Run(std::optional<double> seconds, const platform::StopSignals& signals) {
         RunLoop loop(log_, schedule_, signals, seconds);
-        loop.SetIdleCheck([this] { storageWatch_.Check(); });
+        loop.SetIdleCheck([this] {
+            storageWatch_.Check();
+            audioWatch_.Check();
+        });
         if (loop.Run() == RunLoop::End::StopSignal)
             out_ << "Stop requested (signal " << signals.LastSignal() << "); stopping.\n";
         schedule_.EndDirectRecording();
@@ -120,7 +199,9 @@ class SessionRun {
     void ListStartFailure(std::ostream& err) const {
         err << "warblex: the engine did not start:\n";
         for (const NotificationLog::Entry& entry : log_.Entries()) {
-            err << "  " << (entry.fromBird ? "bird \"" + entry.bird + "\"" : std::string("engine"))
+            err << "  "
+                << (entry.fromBird ? "bird \"" + ConsoleText(entry.bird) + "\""
+                                   : std::string("engine"))
                 << " code " << entry.code << ": " << entry.text << "\n";
         }
     }
@@ -143,63 +224,106 @@ class SessionRun {
     std::vector<std::unique_ptr<HostBird>> birds_;  // destroyed before the engine
     RunSchedule schedule_;
     StorageWatch storageWatch_{log_};
+    AudioWatch audioWatch_{log_};
+    std::optional<StartWatch> startWatch_;
 };
 
 }  // namespace
 
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    // Ctrl-C and SIGTERM from here on end the run in order instead of killing the process
+    // (unless the program caught them from its start already).
+    std::optional<platform::StopSignals> ownSignals;
+    if (options.signals == nullptr)
+        ownSignals.emplace();
+    const platform::StopSignals& signals = options.signals ? *options.signals : *ownSignals;
+
     Session session;
     SessionError error;
     auto bad = [&err](const SessionError& problem) {
         err << problem.Text() << "\n";
         return kBadSession;
     };
-    if (!ParseSessionFile(options.sessionPath, session, error) || !CheckSession(session, error))
+    // Everything is checked before anything is created: the session, its files and folders, the
+    // outputs asked for and the birds' devices.
+    if (!ParseSessionFile(options.sessionPath, session, error) || !CheckSession(session, error) ||
+        !CheckSessionFiles(session, error))
         return bad(error);
-    if (!session.taskStore.empty()) {
-        if (!platform::FileExists(session.taskStore))
-            return bad({session.file, 0, "TaskStore", "no such file: " + session.taskStore});
-        platform::SetEnvironmentVariable(kTaskStoreVariable, session.taskStore);
+    std::vector<std::string> inputs{options.sessionPath, session.taskStore};
+    for (const SessionBird& bird : session.birds)
+        inputs.push_back(bird.outputFilePath);
+    for (const auto& [path, option] : {std::pair{&options.eventsPath, "--events"},
+                                       std::pair{&options.summaryPath, "--summary"}}) {
+        if (path->empty())
+            continue;
+        const std::string problem = OutputPathProblem(*path, inputs);
+        if (!problem.empty())
+            return bad({*path, 0, option, problem});
     }
+    if (!options.eventsPath.empty() && !options.summaryPath.empty() &&
+        SameFile(options.eventsPath, options.summaryPath))
+        return bad({options.summaryPath, 0, "--summary", "is the events file too"});
+    if (!session.taskStore.empty())
+        platform::SetEnvironmentVariable(kTaskStoreVariable, session.taskStore);
 
     ModulesLoaded modules(IoModuleCatalogue::Instance(), options.moduleFolder);
     std::vector<BirdPlan> plans;
     if (!PlanBirds(session, plans, error))
+        return bad(error);
+    if (!CreateFolders(plans, error))
         return bad(error);
 
     std::ofstream events;
     if (!options.eventsPath.empty()) {
         events.open(options.eventsPath, std::ios::trunc);
         if (!events)
-            return bad({options.eventsPath, 0, "", "cannot write the events file"});
+            return bad({options.eventsPath, 0, "--events", "cannot write the events file"});
     }
-    std::ofstream summaryFile;
-    if (!options.summaryPath.empty()) {
-        summaryFile.open(options.summaryPath, std::ios::trunc);
-        if (!summaryFile)
-            return bad({options.summaryPath, 0, "", "cannot write the summary file"});
-    }
-    if (!CreateFolders(plans, error))
-        return bad(error);
 
-    // From here on Ctrl-C and SIGTERM end the run in order instead of killing the process.
-    platform::StopSignals signals;
     SessionRun run(plans, out, options.eventsPath.empty() ? nullptr : &events);
-    if (!run.Start()) {
+    if (signals.Received()) {
+        err << "warblex: stop requested (signal " << signals.LastSignal()
+            << ") before the engine started; nothing was started.\n";
+        return kEngineNotStarted;
+    }
+    if (!run.Start(signals)) {
         run.ListStartFailure(err);
         return kEngineNotStarted;
     }
-    run.Run(options.seconds, signals);
+    bool problems = false;
+    for (const HostBird* bird : run.FailedInputs()) {
+        err << "warblex: the input of bird \"" << ConsoleText(bird->Name())
+            << "\" did not start; the bird records nothing.\n";
+        problems = true;
+    }
+    if (run.EveryInputFailed())
+        out << "No bird's input started; stopping.\n";
+    else
+        run.Run(options.seconds, signals);
     run.Stop();
 
     const std::vector<BirdSummary> summary = run.Summary();
     out << "\nSummary\n";
     PrintSummaryTable(out, summary);
-    if (summaryFile.is_open()) {
-        WriteSummaryJson(summaryFile, summary);
-        summaryFile.flush();
+    out.flush();
+    if (events.is_open()) {
+        events.flush();
+        if (!events) {
+            err << "warblex: " << ConsoleText(options.eventsPath)
+                << ": writing the events failed; events were lost.\n";
+            problems = true;
+        }
     }
-    return kRunOk;
+    if (!options.summaryPath.empty()) {
+        std::ostringstream json;
+        WriteSummaryJson(json, summary);
+        std::string problem;
+        if (!WriteWholeFile(options.summaryPath, json.str(), problem)) {
+            err << "warblex: the summary was not written: " << ConsoleText(problem) << "\n";
+            problems = true;
+        }
+    }
+    return problems ? kRunWithErrors : kRunOk;
 }
 
 }  // namespace warblex::host

@@ -4,6 +4,10 @@
 #include <ostream>
 #include <string>
 
+namespace platform {
+class StopSignals;
+}
+
 namespace warblex::host {
 
 // How `warblex run` was asked to run a session.
@@ -13,18 +17,26 @@ struct RunOptions {
     std::string eventsPath;         // empty: no events file
     std::string summaryPath;        // empty: no summary file
     std::string moduleFolder;       // folder holding IO_Modules; empty: beside the control module
+    // Ctrl-C and SIGTERM as the program caught them from its first moment; null: the run
+    // installs its own handlers.
+    const platform::StopSignals* signals = nullptr;
 };
 
 // Exit codes of a run.
 inline constexpr int kRunOk = 0;
 inline constexpr int kEngineNotStarted = 1;
 inline constexpr int kBadSession = 2;
+// The run went through, but not all of it as asked: a bird's input did not start, or an
+// output file could not be written. Each problem is listed.
+inline constexpr int kRunWithErrors = 3;
 
 // Reads and checks the session, loads the IO modules, resolves every bird's devices, creates
 // the folders, builds the birds and runs the engine until the time is up or a stop signal
 // comes; then stops the engine, prints the summary and writes the requested files.
 // Notifications and status lines go to `out` as they arrive; problems to `err`, one line each.
-// Nothing is created and nothing is started while the session has a problem.
+// Nothing is created and nothing is started while the session has a problem. A stop signal
+// before the engine has started ends the run without starting it (kEngineNotStarted), at once
+// even while a module is still waiting for its device.
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace warblex::host

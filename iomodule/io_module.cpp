@@ -33,25 +33,27 @@ bool IoModule::Load(const std::string& path) {
     // A reloaded library lists its devices afresh; the old descriptors may be stale.
     ClearDevices();
     path_ = path;
+    loadProblem_.clear();
     // The library is never unmapped: a module thread that outlived its stream may still run
     // the library's code.
     // A truncated library would pass the loader and then crash the process when its missing
     // parts are touched; such a file is no module.
     if (!platform::IsCompleteSharedLibraryFile(path))
-        return false;
+        return Refuse("not a whole shared library of this system");
     // A whole file can still be corrupt enough to crash the loader; it is tried in a copy of
     // the process first. When no copy can be started the library is loaded as it is.
     const platform::LibraryTrial trial =
         platform::TryLoadLibrary(path, IO_GET_THE_DRIVER_NAME, kTrialLoadTimeoutMs);
     if (trial != platform::LibraryTrial::Loads && trial != platform::LibraryTrial::NotTried)
-        return false;
+        return Refuse(std::string("trial load: ") + platform::LibraryTrialText(trial));
     if (!library_.Load(path, /*neverUnmap=*/true))
-        return false;
+        return Refuse("the loader refuses it");
     auto getTheDriver =
         reinterpret_cast<IoGetTheDriverFn>(library_.FindSymbol(IO_GET_THE_DRIVER_NAME));
     if (getTheDriver == nullptr || getTheDriver(&table_) != IoOk) {
         Unload();
-        return false;
+        return Refuse(getTheDriver == nullptr ? "it has no " IO_GET_THE_DRIVER_NAME
+                                              : IO_GET_THE_DRIVER_NAME " failed");
     }
     bool allSlotsSet = table_.Init != nullptr && table_.Term != nullptr &&
                        table_.Prepare != nullptr && table_.GetInputCount != nullptr &&
@@ -61,11 +63,16 @@ bool IoModule::Load(const std::string& path) {
                        table_.StopStream != nullptr;
     if (!allSlotsSet || table_.Init(&table_) != IoOk) {
         Unload();  // initialized_ is still false: no Term
-        return false;
+        return Refuse(!allSlotsSet ? "its function table is incomplete" : "its Init failed");
     }
     initialized_ = true;
     EnumerateDevices();
     return true;
+}
+
+bool IoModule::Refuse(const std::string& problem) {
+    loadProblem_ = problem;
+    return false;
 }
 
 void IoModule::Unload() {

@@ -35,6 +35,8 @@ class IoModule {
     const IoModuleTable& Table() const { return table_; }
     ModuleId Id() const { return ModuleIdOf(table_); }
     const std::string& Path() const { return path_; }
+    // Why the last Load refused the file, for users; empty after a successful one.
+    const std::string& LoadProblem() const { return loadProblem_; }
 
     // The module's Prepare; IoNotSupported when it has none.
     IoResult Prepare();
@@ -63,6 +65,8 @@ class IoModule {
     IoModuleTable* CallTable() { return &table_; }
 
   private:
+    // Records why Load refuses the file; false.
+    bool Refuse(const std::string& problem);
     using DeviceList = std::vector<std::unique_ptr<IoDevice>>;
 
     void ResetTable();
@@ -77,6 +81,7 @@ class IoModule {
     platform::DynamicLibrary library_;
     bool initialized_ = false;
     std::string path_;
+    std::string loadProblem_;
     DeviceList inputDevices_;
     DeviceList outputDevices_;
 };

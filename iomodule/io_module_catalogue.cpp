@@ -53,8 +53,10 @@ void IoModuleCatalogue::LoadFrom(const std::string& baseFolder) {
         return;
     for (const std::string& path : ScanModuleFolder(baseFolder)) {
         auto module = std::make_unique<IoModule>();
-        if (!module->Load(path))
-            continue;  // no usable module: dropped without a message
+        if (!module->Load(path)) {
+            rejected_.push_back({path, module->LoadProblem()});
+            continue;
+        }
         modules_.push_back(std::move(module));
         modules_.back()->Prepare();  // the module has joined the catalogue; result ignored
     }
@@ -63,6 +65,7 @@ void IoModuleCatalogue::LoadFrom(const std::string& baseFolder) {
 
 void IoModuleCatalogue::UnloadAll() {
     modules_.clear();
+    rejected_.clear();
     // Scanning again on the next LoadAll lets a later engine control find the modules.
     loaded_ = false;
 }

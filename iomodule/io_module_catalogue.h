@@ -32,6 +32,14 @@ class IoModuleCatalogue {
     void UnloadAll();
     bool IsLoaded() const { return loaded_; }
 
+    // A file of the module folder that did not become a module, and why.
+    struct RejectedFile {
+        std::string path;
+        std::string reason;
+    };
+    // The files the last load rejected, in the order they were tried.
+    const std::vector<RejectedFile>& Rejected() const { return rejected_; }
+
     int32_t ModuleCount() const;
     IoModule* ModuleAt(int32_t index) const;
     // The first module whose moduleId equals `moduleId` byte for byte.
@@ -49,5 +57,6 @@ class IoModuleCatalogue {
 
   private:
     std::vector<std::unique_ptr<IoModule>> modules_;
+    std::vector<RejectedFile> rejected_;
     bool loaded_ = false;
 };

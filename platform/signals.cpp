@@ -44,4 +44,11 @@ int StopSignals::LastSignal() const {
     return lastSignal.load(std::memory_order_relaxed);
 }
 
+void IgnoreBrokenPipe() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 }  // namespace platform

@@ -22,4 +22,9 @@ class StopSignals {
     int LastSignal() const;
 };
 
+// Makes a write to a pipe or socket whose reader has gone fail with an error instead of killing
+// the process (SIGPIPE is ignored from here on), so that `warblex run ... | head` ends the
+// printing, never the recording. For the whole process; programs call it first thing.
+void IgnoreBrokenPipe();
+
 }  // namespace platform

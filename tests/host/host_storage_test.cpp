@@ -83,6 +83,30 @@ TEST(HostStorageTest, RecoverPatchesUnfinishedRecordingsInTheFolderAndBelow) {
     EXPECT_EQ(RunHost("recover " + Quote(work.Path() / "none"), work.Path()).exitCode, 2);
 }
 
+TEST(HostStorageTest, RecoverTakesEveryRecordingInTheFolderAndNothingOutsideIt) {
+    TempFolder work;
+    const fs::path temp = work.Path() / "temp";
+    fs::create_directories(temp / ".Robin");
+    fs::create_directories(work.Path() / "outside");
+    // A bird named ".Robin": hidden folder, hidden files.
+    WriteUnfinishedRecording(temp / ".Robin" / ".Robin_1.wav", 10);
+    // Links that lead out of the folder, to a file and to a folder.
+    WriteUnfinishedRecording(work.Path() / "outside" / "target.wav", 10);
+    fs::create_symlink(work.Path() / "outside" / "target.wav", temp / "link.wav");
+    fs::create_directory_symlink(work.Path() / "outside", temp / "linked-folder");
+    // What a move between file systems leaves when it is interrupted.
+    WriteFile(temp / ".Robin" / "..Robin_2.wav.moving", "partial");
+
+    const HostResult result = RunHost("recover " + Quote(temp), work.Path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("1 patched, 0 already fine, 0 not recordings, 0 failed, 1 partial"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(DataSizeInHeader(temp / ".Robin" / ".Robin_1.wav"), 20u);
+    EXPECT_EQ(DataSizeInHeader(work.Path() / "outside" / "target.wav"), 0x7FFFF000u);
+    EXPECT_FALSE(fs::exists(temp / ".Robin" / "..Robin_2.wav.moving"));
+}
+
 TEST(HostStorageTest, AFullDiskIsReportedWhileTheRunGoesOn) {
     fixture::ModuleFolder modules;
     fixture::GoodModuleConfig config;

@@ -21,6 +21,16 @@ struct BadSession {
     const char* message;  // a part of the message
 };
 
+// Birds B0 ... B(n-1), each following the next and the last following the first.
+std::string MasterRing(int birds) {
+    std::string text;
+    for (int i = 0; i < birds; ++i) {
+        text += "[[bird]]\nName = \"B" + std::to_string(i) + "\"\nMaster = \"B" +
+                std::to_string((i + 1) % birds) + "\"\n" + kInput;
+    }
+    return text;
+}
+
 bool ParseAndCheck(const std::string& text, Session& session, SessionError& error) {
     return ParseSessionText(text, "/tmp/birds/session.toml", session, error) &&
            CheckSession(session, error);
@@ -73,7 +83,20 @@ TEST(SessionParse, EachFaultNamesItsLineAndKey) {
                 "DirectRecord = [[3, 2]]\n",
          5, "DirectRecord", "on < off"},
         {"trigger without output", bird + "TriggerEvery = 2\n", 4, "TriggerEvery", "output"},
-        {"trigger of zero seconds", bird + "TriggerEvery = 0\n", 4, "TriggerEvery", "more than 0"},
+        {"trigger of zero seconds", bird + "TriggerEvery = 0\n", 4, "TriggerEvery", "0.1 to 86400"},
+        {"trigger too often", bird + "TriggerEvery = 1e-9\n", 4, "TriggerEvery", "0.1 to 86400"},
+        {"trigger too rarely", bird + "TriggerEvery = 1e6\n", 4, "TriggerEvery", "0.1 to 86400"},
+        {"peak gain below its range", bird + "PeakGain = 0.1\n", 4, "PeakGain", "from 0.5 to 50"},
+        {"names that give one folder",
+         std::string("[[bird]]\nName = \"a/b\"\n") + kInput + "[[bird]]\nName = \"a_b\"\n" + kInput,
+         5, "Name", "\"a/b\" (line 2) and \"a_b\""},
+        {"name too long for a file name",
+         "[[bird]]\nName = \"" + std::string(250, 'x') + "\"\n" + kInput, 2, "Name", "at most 216"},
+        {"two birds follow each other",
+         std::string("[[bird]]\nName = \"A\"\nMaster = \"B\"\n") + kInput +
+             "[[bird]]\nName = \"B\"\nMaster = \"A\"\n" + kInput,
+         3, "Master", "\"A\" -> \"B\" -> \"A\""},
+        {"a ring of 51 birds", MasterRing(51), 3, "Master", "\"B50\" -> \"B0\""},
     };
     for (const BadSession& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,6 +186,17 @@ TEST(SessionParse, ABirdWithoutModeIsActive) {
     ASSERT_TRUE(ParseAndCheck(std::string("[[bird]]\nName = \"R\"\n") + kInput, session, error));
     EXPECT_EQ(session.birds[0].mode, BirdMode::Active);
     EXPECT_TRUE(session.birds[0].longs.empty());
+}
+
+TEST(SessionParse, NamesInProblemsArePrintedWithoutControlCharacters) {
+    Session session;
+    SessionError error;
+    const std::string text = std::string("[[bird]]\nName = \"Ro\\u001B[2Jbin\"\n") + kInput +
+                             "[[bird]]\nName = \"Ro\\u001B[2Jbin\"\n" + kInput;
+    ASSERT_FALSE(ParseAndCheck(text, session, error));
+    const std::string printed = error.Text();
+    EXPECT_EQ(printed.find('\x1B'), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\"Ro\\x1B[2Jbin\""), std::string::npos) << printed;
 }
 
 }  // namespace
