@@ -26,6 +26,15 @@ WavHeader MakeWavHeader(uint32_t dataBytes) {
     return header;
 }
 
+std::string NumberedPath(const std::string& path, int copy) {
+    const std::string suffix = "_" + std::to_string(copy);
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
 WavFileWriter::WavFileWriter(uint32_t maxDataBytes)
     : maxDataBytes_(maxDataBytes), header_(MakeWavHeader(0)) {}
 
@@ -77,8 +86,23 @@ bool WavFileWriter::Open(const std::string& tempPath, const std::string& finalPa
     writeFailed_ = false;
     finalPath_ = finalPath;
     header_ = MakeWavHeader(kProvisionalDataSize);
-    // Never over an existing file: that would be another recording (or anything else).
-    if (!file_.Open(tempPath, platform::File::Create::New)) {
+    // Never over an existing file: that would be another recording (or anything else). Names
+    // are unique to the millisecond; a recording that starts in the same millisecond as one
+    // whose file is in either folder takes the next free "_2", "_3", ... name instead, so
+    // that it can also be moved when it is kept.
+    std::string temp = tempPath;
+    bool opened = false;
+    for (int copy = 1; !opened && copy <= kMaxNameCopies; ++copy) {
+        temp = copy == 1 ? tempPath : NumberedPath(tempPath, copy);
+        finalPath_ = copy == 1 ? finalPath : NumberedPath(finalPath, copy);
+        if (!finalPath_.empty() && platform::FileExists(finalPath_))
+            continue;
+        opened = file_.Open(temp, platform::File::Create::New);
+        if (!opened && !platform::FileExists(temp))
+            break;  // not a name taken: the folder is missing, full or read-only
+    }
+    if (!opened) {
+        finalPath_ = finalPath;
         CountWriteFailure();
         return false;
     }
@@ -88,7 +112,7 @@ bool WavFileWriter::Open(const std::string& tempPath, const std::string& finalPa
         writeFailed_ = true;
     }
     file_.Seek(sizeof header_, platform::File::Origin::Begin);
-    tempPath_ = tempPath;
+    tempPath_ = temp;
     return true;
 }
 

@@ -56,8 +56,14 @@ inline constexpr uint32_t kMaxWavDataBytes = (0xFFFFFFFFu - 36u) & ~1u;
 // the bird's totals, so that it does not go unnoticed.
 //
 // Used by one thread at a time; takes no lock.
+// `path` with "_<copy>" before its extension: "a/b.wav", 2 gives "a/b_2.wav".
+std::string NumberedPath(const std::string& path, int copy);
+
 class WavFileWriter : public ProcessingElement {
   public:
+    // Numbered names tried after the plain one.
+    static constexpr int kMaxNameCopies = 100;
+
     // `maxDataBytes` bounds the data so the header can always describe it; blocks that would go
     // beyond it are refused (neither written nor counted).
     explicit WavFileWriter(uint32_t maxDataBytes = kMaxWavDataBytes);
@@ -67,7 +73,8 @@ class WavFileWriter : public ProcessingElement {
     // Answers the next element's result, else the bytes accepted.
     int32_t Process(std::span<const int16_t> block) override;
 
-    // Creates `tempPath` (never over an existing file) and writes the header. False when the
+    // Creates `tempPath` and writes the header. An existing file is never touched: the writer
+    // takes the first free numbered name instead (NumberedPath of both paths). False when the
     // file cannot be created; the writer then writes and counts nothing.
     virtual bool Open(const std::string& tempPath, const std::string& finalPath);
     // Closes the file and deletes it.

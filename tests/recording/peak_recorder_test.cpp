@@ -273,7 +273,7 @@ TEST_F(PeakRecorderTest, BadBlocksAndSettings) {
     EXPECT_EQ(wav.samples[0], 30000);
 }
 
-TEST_F(PeakRecorderTest, UnusableFoldersRecordNothingAndTouchNothing) {
+TEST_F(PeakRecorderTest, UnusableFoldersRecordNothingAndExistingFilesAreNeverTouched) {
     struct Case {
         const char* name;
         bool tempIsMissing;
@@ -281,7 +281,7 @@ TEST_F(PeakRecorderTest, UnusableFoldersRecordNothingAndTouchNothing) {
     };
     const Case cases[] = {{"missing temp folder", true, false},
                           {"temp folder is a file", false, false},
-                          {"completed file exists", false, true}};
+                          {"completed file of that name exists", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUpRecorder({});
@@ -299,9 +299,10 @@ TEST_F(PeakRecorderTest, UnusableFoldersRecordNothingAndTouchNothing) {
         EXPECT_FALSE(platform::DirectoryExists(folder() / "missing"));
         EXPECT_EQ(test::ReadWholeFile(blocked), "not a folder");
         if (c.completedExists) {
+            // The older file stays as it is; the new recording is kept beside it.
             EXPECT_EQ(test::ReadWholeFile(CompletedFile()), "older");
-            ASSERT_EQ(bird->TempFiles().size(), 1u);  // left, complete, where it was written
-            EXPECT_EQ(test::ReadWav(bird->tempFolder + "/" + bird->TempFiles()[0]).dataSize, 882u);
+            EXPECT_TRUE(bird->TempFiles().empty());
+            EXPECT_EQ(test::ReadWav(NumberedPath(CompletedFile(), 2)).dataSize, 882u);
             platform::DeleteFile(CompletedFile());
         } else {
             EXPECT_TRUE(bird->CompletedFiles().empty());

@@ -133,9 +133,9 @@ TEST_F(WriterTest, ArmCutOffTruncatesToWholeSeconds) {
 }
 
 TEST_F(WriterTest, KeepOntoAnExistingFileLeavesBothInPlace) {
-    test::WriteFile(final, "existing");
     WavFileWriter writer;
     ASSERT_TRUE(writer.Open(temp, final));
+    test::WriteFile(final, "existing");  // appears while the recording is open
     writer.SetEnabled(true);
     std::vector<int16_t> block = Ramp(100, 0);
     writer.Process(block);
@@ -248,11 +248,47 @@ TEST_F(WriterTest, CountingWriterCountsLikeAFileButCreatesNone) {
     EXPECT_TRUE(TestFolder::FilesIn(folder / "done").empty());
 }
 
-TEST_F(WriterTest, OpenNeverTruncatesAnExistingFile) {
-    test::WriteFile(temp, "another recording");
-    WavFileWriter writer;
-    EXPECT_FALSE(writer.Open(temp, final));
-    EXPECT_EQ(test::ReadWholeFile(temp), "another recording");
+TEST_F(WriterTest, OpenNeverTouchesAnExistingFileAndTakesTheNextFreeName) {
+    // Recordings of the same millisecond: a later one takes "_2" (then "_3") in both folders,
+    // whichever folder holds the earlier file.
+    struct Case {
+        const char* name;
+        bool inTemp;
+        bool inCompleted;
+    };
+    const Case cases[] = {
+        {"earlier file still in the temporary folder", true, false},
+        {"earlier file already kept", false, true},
+        {"both", true, true},
+    };
+    for (const Case& c : cases) {
+        if (c.inTemp)
+            test::WriteFile(temp, "earlier");
+        if (c.inCompleted)
+            test::WriteFile(final, "earlier");
+        WavFileWriter writer;
+        ASSERT_TRUE(writer.Open(temp, final)) << c.name;
+        writer.SetEnabled(true);
+        const std::vector<int16_t> block = Ramp(4, 1);
+        writer.Process(block);
+        EXPECT_TRUE(writer.Keep()) << c.name;
+        if (c.inTemp) {
+            EXPECT_EQ(test::ReadWholeFile(temp), "earlier") << c.name;
+        }
+        if (c.inCompleted) {
+            EXPECT_EQ(test::ReadWholeFile(final), "earlier") << c.name;
+        }
+        const std::string second = folder.Subfolder("done") + "/a_2.wav";
+        EXPECT_EQ(ReadWav(second).samples, block) << c.name;
+        EXPECT_FALSE(platform::FileExists(folder.Subfolder("temp") + "/a_2.wav")) << c.name;
+        for (const std::string& path : {temp, final, second})
+            platform::DeleteFile(path);
+    }
+}
+
+TEST(NumberedPathTest, TheNumberGoesBeforeTheExtension) {
+    EXPECT_EQ(NumberedPath("t/Robin_May_1.wav", 2), "t/Robin_May_1_2.wav");
+    EXPECT_EQ(NumberedPath("t.d/Robin", 3), "t.d/Robin_3");
 }
 
 // Writes as on a full disk: the process may write `limit` bytes to a file, no more.
