@@ -107,9 +107,12 @@ bool ResolveDevice(const IoModuleCatalogue& catalogue, const DeviceChoice& choic
     std::string known;
     resolved.module = FindModule(catalogue, choice.module, known);
     if (resolved.module == nullptr)
-        return fail(
-            choice.moduleLine, key + ".module",
-            "no IO module " + Quoted(choice.module) + " is loaded" + Listing("loaded: ", known));
+        return fail(choice.moduleLine, key + ".module",
+                    "no IO module " + Quoted(choice.module) + " is loaded" +
+                        Listing("loaded: ", known) +
+                        (catalogue.EntriesLeftUnexamined()
+                             ? " (" + IoModuleCatalogue::EntriesLeftText() + ")"
+                             : std::string()));
     known.clear();
     resolved.device = FindDevice(*resolved.module, isInput, choice.device, known);
     if (resolved.device == nullptr)

@@ -101,6 +101,8 @@ void WriteDevices(std::ostream& out, const IoModule& module, bool inputs) {
 }  // namespace
 
 void PrintRejected(std::ostream& out, const IoModuleCatalogue& catalogue) {
+    if (catalogue.EntriesLeftUnexamined())
+        out << "\nWARNING: " << IoModuleCatalogue::EntriesLeftText() << ".\n";
     if (catalogue.Rejected().empty())
         return;
     out << "\nFiles of IO_Modules that are not loaded:\n";

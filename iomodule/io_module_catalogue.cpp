@@ -25,20 +25,32 @@ std::string IoModuleCatalogue::OwnLibraryFolder() {
     return fileName.substr(0, separator);
 }
 
-std::vector<std::string> IoModuleCatalogue::ScanModuleFolder(const std::string& baseFolder) {
+std::string IoModuleCatalogue::EntriesLeftText() {
+    return std::string(kModuleFolderName) + " holds more than " +
+           std::to_string(kMaxEntriesExamined) +
+           " entries; those after them were not examined (keep only IO modules there)";
+}
+
+std::vector<std::string> IoModuleCatalogue::ScanModuleFolder(const std::string& baseFolder,
+                                                             bool* leftUnexamined) {
+    if (leftUnexamined != nullptr)
+        *leftUnexamined = false;
     std::vector<std::string> paths;
     if (baseFolder.empty())
         return paths;
     const std::string folder = baseFolder + "/" + kModuleFolderName;
     platform::DirectorySearch search(folder, "*.iom");
     platform::DirectoryEntry entry;
-    for (int examined = 0; examined < kMaxEntriesExamined && search.Next(entry); ++examined) {
+    int examined = 0;
+    for (; examined < kMaxEntriesExamined && search.Next(entry); ++examined) {
         if (entry.name == "." || entry.name == ".." || entry.isDirectory)
             continue;
         std::string path = folder + "/" + entry.name;
         if (std::find(paths.begin(), paths.end(), path) == paths.end())
             paths.push_back(path);
     }
+    if (leftUnexamined != nullptr && examined == kMaxEntriesExamined)
+        *leftUnexamined = search.Next(entry);
     return paths;
 }
 
@@ -51,7 +63,7 @@ void IoModuleCatalogue::LoadAll() {
 void IoModuleCatalogue::LoadFrom(const std::string& baseFolder) {
     if (loaded_)
         return;
-    for (const std::string& path : ScanModuleFolder(baseFolder)) {
+    for (const std::string& path : ScanModuleFolder(baseFolder, &entriesLeftUnexamined_)) {
         auto module = std::make_unique<IoModule>();
         if (!module->Load(path)) {
             rejected_.push_back({path, module->LoadProblem()});
@@ -66,6 +78,7 @@ void IoModuleCatalogue::LoadFrom(const std::string& baseFolder) {
 void IoModuleCatalogue::UnloadAll() {
     modules_.clear();
     rejected_.clear();
+    entriesLeftUnexamined_ = false;
     // Scanning again on the next LoadAll lets a later engine control find the modules.
     loaded_ = false;
 }

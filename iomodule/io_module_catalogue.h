@@ -39,6 +39,11 @@ class IoModuleCatalogue {
     };
     // The files the last load rejected, in the order they were tried.
     const std::vector<RejectedFile>& Rejected() const { return rejected_; }
+    // Whether the last load stopped at kMaxEntriesExamined with entries of the folder left:
+    // a module among them was never looked at.
+    bool EntriesLeftUnexamined() const { return entriesLeftUnexamined_; }
+    // The sentence that says so, for messages.
+    static std::string EntriesLeftText();
 
     int32_t ModuleCount() const;
     IoModule* ModuleAt(int32_t index) const;
@@ -50,7 +55,9 @@ class IoModuleCatalogue {
     // The full paths of the module files of `baseFolder`/IO_Modules, in the order they are
     // loaded: at most 100 directory entries are examined (skipped ones count); "." and ".." and
     // folders are skipped, and a path already listed is not listed twice.
-    static std::vector<std::string> ScanModuleFolder(const std::string& baseFolder);
+    // `leftUnexamined` (when given) tells whether entries were left after the last examined.
+    static std::vector<std::string> ScanModuleFolder(const std::string& baseFolder,
+                                                     bool* leftUnexamined = nullptr);
 
     static constexpr const char* kModuleFolderName = "IO_Modules";
     static constexpr int kMaxEntriesExamined = 100;
@@ -58,5 +65,6 @@ class IoModuleCatalogue {
   private:
     std::vector<std::unique_ptr<IoModule>> modules_;
     std::vector<RejectedFile> rejected_;
+    bool entriesLeftUnexamined_ = false;
     bool loaded_ = false;
 };

@@ -206,7 +206,8 @@ TEST_F(EngineTest, AMonoBirdRecordsWithTheStatusLinesOfAStartAndAStop) {
     for (const fs::path& file : files)
         keptBytes += fs::file_size(file) - 44;
     EXPECT_EQ(totals.bytesKept.load(), keptBytes);
-    EXPECT_GE(totals.bytesProcessed.load(), keptBytes);
+    // Each file holds at most its pre-buffer of 441 samples beside audio that was processed.
+    EXPECT_GE(totals.bytesProcessed.load() + files.size() * 882u, keptBytes);
     const auto contents = ReadWithSndfile(files.front());
     const std::vector<int16_t>& samples = contents.samples;
     EXPECT_EQ(contents.info.channels, 1);

@@ -107,9 +107,13 @@ class NidaqFaultsTest : public ::testing::Test {
     // one the stop ended ran to the one-second cut-off.
     static void ExpectWholeRampFiles(const FaultBird& b, size_t atLeast) {
         const auto files = FilesIn(b.completed);
-        EXPECT_GE(files.size(), atLeast) << FilesIn(b.temp).size() << " in the temporary folder, "
-                                         << b.bird.Statistics().writeFailures.load()
-                                         << " write failures, codes " << b.Codes().size();
+        EXPECT_GE(files.size(), atLeast) << [&b] {
+            std::string text = fs::is_directory(b.completed) ? "" : "no completed folder; ";
+            for (const fs::path& left : FilesIn(b.temp))
+                text += left.filename().string() + " left; ";
+            return text + std::to_string(b.bird.Statistics().writeFailures.load()) +
+                   " write failures";
+        }();
         size_t shortFiles = 0;
         for (const fs::path& file : files) {
             SCOPED_TRACE(file.filename().string());

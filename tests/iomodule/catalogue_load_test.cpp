@@ -122,13 +122,19 @@ TEST(CatalogueLoad, ModulesAreKeptInScanOrder) {
     EXPECT_EQ(expected, ModuleNames(catalogue));
 }
 
-TEST(CatalogueLoad, FilesAfterTheHundredthEntryAreNotLoaded) {
-    ModuleFolder folder;
-    for (int i = 0; i < 105; ++i)
-        folder.Install(fixture::kGoodModule, "good" + std::to_string(i));
-    IoModuleCatalogue catalogue;
-    catalogue.LoadFrom(folder.Base());
-    EXPECT_EQ(100, catalogue.ModuleCount());
+TEST(CatalogueLoad, FilesAfterTheHundredthEntryAreNotLoadedAndTheCatalogueSaysSo) {
+    // 100 entries exactly are all examined; one more is left, and the catalogue tells.
+    for (int files : {100, 101, 105}) {
+        ModuleFolder folder;
+        for (int i = 0; i < files; ++i)
+            folder.Install(fixture::kGoodModule, "good" + std::to_string(i));
+        IoModuleCatalogue catalogue;
+        catalogue.LoadFrom(folder.Base());
+        EXPECT_EQ(100, catalogue.ModuleCount()) << files;
+        EXPECT_EQ(catalogue.EntriesLeftUnexamined(), files > 100) << files;
+        catalogue.UnloadAll();
+        EXPECT_FALSE(catalogue.EntriesLeftUnexamined());
+    }
 }
 
 TEST(CatalogueLoad, SkippedFoldersCountAsExaminedEntries) {
