@@ -1,8 +1,10 @@
 #include "fault_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +13,17 @@
 extern char** environ;
 
 namespace warblex::faults {
+
+fs::path FreshTestRoot() {
+    const fs::path root =
+        fs::temp_directory_path() /
+        ("wbfaults-" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+         std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    return root;
+}
 
 RawHeader ReadRawHeader(const fs::path& path) {
     RawHeader header;

@@ -14,6 +14,10 @@ namespace warblex::faults {
 
 namespace fs = std::filesystem;
 
+// A fresh folder for the running test: named by the test and this process, so that runs of the
+// suite side by side (two build trees, say) never share or delete each other's files.
+fs::path FreshTestRoot();
+
 // A bird on the test's thread with its own folders under `root`.
 using FaultBird = testing::TestBird;
 using testing::FilesIn;

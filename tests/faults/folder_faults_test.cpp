@@ -21,11 +21,7 @@ using testing::PumpPending;
 class FolderFaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("wbfaults-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = FreshTestRoot();
         fixture::GoodModuleConfig config;
         config.stereoInputs = 0;
         config.outputs = 0;

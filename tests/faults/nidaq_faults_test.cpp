@@ -29,11 +29,7 @@ struct TaskFaults {
 class NidaqFaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("wbfaults-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = FreshTestRoot();
         // A ramp the tasks play in a loop, so that any lost or repeated sample shows.
         std::vector<int16_t> ramp(32768);
         for (size_t i = 0; i < ramp.size(); ++i)

@@ -14,13 +14,7 @@ namespace {
 
 class ProcessFaultsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("wbfaults-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
+    void SetUp() override { root = FreshTestRoot(); }
     void TearDown() override { fs::remove_all(root); }
 
     fs::path root;
