@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -75,12 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                     BadWav{"truncated header", 0, 0, 30}, BadWav{"no data chunk", 0, 0, 36},
                     BadWav{"only RIFF", 0, 0, 4}));
 
-TEST(WavReader, RejectsZeroBytesAndAFolder) {
+TEST(WavReader, RejectsZeroBytesAFolderAndWhatIsNoRegularFile) {
     EXPECT_FALSE(ParseWav16(nullptr, 0, nullptr));
     daqmxtest::TempDir dir;
     std::string error;
     EXPECT_FALSE(ReadWav16File(dir.Path().string(), &error));
     EXPECT_FALSE(ReadWav16File((dir.Path() / "missing.wav").string(), &error));
+    // A pipe with no writer would block the load for ever; a device would never end.
+    const std::string fifo = (dir.Path() / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        error.clear();
+        EXPECT_FALSE(ReadWav16File(path, &error)) << path;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << path << ": " << error;
+    }
 }
 
 TEST(WavWriter, AppendsAndKeepsTheHeaderCorrect) {

@@ -1,9 +1,9 @@
 #include "wav.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "platform/file.h"
+#include "platform/read_only_file.h"
 
 namespace daqmxsim {
 namespace {
@@ -140,23 +140,22 @@ std::optional<WavData> ParseWav16(const uint8_t* data, size_t size, std::string*
 }
 
 std::optional<WavData> ReadWav16File(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return Reject(error, "cannot be opened");
+    // Only a regular file: a pipe or a device would block the load or never end.
+    platform::ReadOnlyFile in;
+    if (!in.Open(path)) {
+        return Reject(error, "cannot be opened or is not a regular file");
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
+    const int64_t length = in.Size();
     if (length < 0 || static_cast<uint64_t>(length) > kMaxFileSize) {
         return Reject(error, "cannot be read or is too large");
     }
-    in.seekg(0, std::ios::beg);
     // The whole file goes into the buffer that then holds the samples: the data chunk is moved
     // to its front and the rest cut off, so a large file is never held twice.
     const auto size = static_cast<size_t>(length);
     WavData wav;
     wav.samples.resize((size + 1) / 2);
     auto* bytes = reinterpret_cast<uint8_t*>(wav.samples.data());
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes), length)) {
+    if (size > 0 && in.ReadAt(0, bytes, size) != length) {
         return Reject(error, "cannot be read");
     }
     std::optional<WavLayout> layout = Locate(bytes, size, error);
