@@ -1,5 +1,6 @@
 #include "host/session_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,8 @@
 #include "platform/file.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
+#include "recording/audio_format.h"
+#include "recording/recorder.h"
 
 namespace warblex::host {
 namespace {
@@ -146,6 +149,8 @@ class SessionRun {
     // Starts the engine as the engine control does (a start followed by code 3 or 5).
     bool Start(const platform::StopSignals& signals) {
         log_.StartClock();
+        for (const auto& bird : birds_)
+            WarnOfPreBufferBeyondCutOff(*bird);
         startWatch_.emplace(signals);
         const bool started = engine_.Start();
         startWatch_->Started();
@@ -163,6 +168,26 @@ class SessionRun {
             }
         }
         return started;
+    }
+
+    // A peak bird whose pre-buffer is at least its cut-off ends every recording after the block
+    // that started it (the cut-off counts the pre-buffer), and each later peak starts a file
+    // with the whole pre-buffer again: say so before it fills the disk.
+    void WarnOfPreBufferBeyondCutOff(const HostBird& bird) {
+        const BirdSettings& settings = bird.Get().Settings();
+        if (settings.HasMode(BirdMode::DirectRecording) || settings.HasMode(BirdMode::Slave))
+            return;
+        const int64_t preBufferSamples =
+            std::min<int64_t>(settings.PreBufferSamples(), Recorder::kMaxPreBufferSamples);
+        const int64_t preBufferMs = MillisecondsOfSamples(static_cast<uint32_t>(preBufferSamples));
+        const int64_t cutOffMs = settings.RecordingCutOff();
+        if (preBufferSamples <= 0 || preBufferMs < cutOffMs)
+            return;
+        log_.StatusLine(bird.Name(),
+                        "WARNING: the pre-buffer (" + std::to_string(preBufferMs) +
+                            " ms) is at least RecordingCutOff (" + std::to_string(cutOffMs) +
+                            " ms): every recording ends after the block that starts it, and "
+                            "each later peak starts a new file holding the whole pre-buffer");
     }
 
     // The birds whose input the engine could not start.

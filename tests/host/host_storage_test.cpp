@@ -140,4 +140,30 @@ input = { module = "Fixture IO Module", device = "Mono In", channel = "ai0" }
 }
 
 }  // namespace
+TEST(HostStorageTest, APreBufferAtLeastTheCutOffIsWarnedOfAtTheStart) {
+    fixture::ModuleFolder modules;
+    modules.InstallGood(fixture::GoodModuleConfig{});
+    struct Case {
+        int preBufferSamples;
+        int cutOffMs;
+        bool warned;
+    };
+    for (const Case& c : {Case{44100, 1000, true}, Case{44100, 1001, false}, Case{0, 0, false}}) {
+        TempFolder work;
+        WriteFile(
+            work.Path() / "session.toml",
+            "[[bird]]\nName = \"Robin\"\nPreBufferSamples = " + std::to_string(c.preBufferSamples) +
+                "\nRecordingCutOff = " + std::to_string(c.cutOffMs) +
+                "\ninput = { module = \"Fixture IO Module\", device = \"Mono In\", "
+                "channel = \"ai0\" }\n");
+        const HostResult result = RunHost(
+            "run session.toml --seconds 0.2 --modules " + Quote(modules.Base()), work.Path());
+        EXPECT_EQ(result.exitCode, 0) << result.out;
+        EXPECT_EQ(result.out.find("Robin: WARNING: the pre-buffer (") != std::string::npos,
+                  c.warned)
+            << c.preBufferSamples << " " << c.cutOffMs << "\n"
+            << result.out;
+    }
+}
+
 }  // namespace hosttest
