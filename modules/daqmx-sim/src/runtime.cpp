@@ -43,25 +43,15 @@ constexpr const char* kStoreVariable = "WARBLEX_DAQMX_STORE";
 
 struct StoreStamp {
     std::string path;
-    bool exists = false;
-    std::filesystem::file_time_type time{};
-    uintmax_t size = 0;
+    FileStamp file;
     bool operator==(const StoreStamp&) const = default;
 };
 
 StoreStamp StampOf(const std::string& path) {
     StoreStamp stamp;
     stamp.path = path;
-    if (path.empty()) {
-        return stamp;
-    }
-    std::error_code ec;
-    stamp.time = std::filesystem::last_write_time(path, ec);
-    if (ec) {
-        return stamp;
-    }
-    stamp.size = std::filesystem::file_size(path, ec);
-    stamp.exists = !ec;
+    if (!path.empty())
+        stamp.file = FileStamp::Of(path);
     return stamp;
 }
 
@@ -87,7 +77,7 @@ std::shared_ptr<const Store> ReadStore(const StoreStamp& stamp) {
     }
     std::ifstream in(stamp.path, std::ios::binary);
     std::ostringstream text;
-    if (!stamp.exists || !in || !(text << in.rdbuf())) {
+    if (!stamp.file.exists || !in || !(text << in.rdbuf())) {
         std::fprintf(stderr, "daqmx: %s: cannot be read: no devices and no tasks\n",
                      stamp.path.c_str());
         return empty;

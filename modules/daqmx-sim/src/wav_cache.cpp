@@ -6,8 +6,8 @@
 
 namespace daqmxsim {
 
-WavCache::Stamp WavCache::StampOf(const std::string& path) {
-    Stamp stamp;
+FileStamp FileStamp::Of(const std::string& path) {
+    FileStamp stamp;
     std::error_code ec;
     stamp.time = std::filesystem::last_write_time(path, ec);
     if (ec) {
@@ -19,7 +19,7 @@ WavCache::Stamp WavCache::StampOf(const std::string& path) {
 }
 
 std::shared_ptr<const WavData> WavCache::Get(const std::string& path, std::string* error) {
-    const Stamp before = StampOf(path);
+    const FileStamp before = FileStamp::Of(path);
     if (before.exists) {
         std::lock_guard lock(mutex_);
         auto it = entries_.find(path);
@@ -33,7 +33,7 @@ std::shared_ptr<const WavData> WavCache::Get(const std::string& path, std::strin
     }
     auto shared = std::make_shared<const WavData>(std::move(*wav));
     // A file that changed while it was read is used for this load but not kept.
-    if (before.exists && StampOf(path) == before) {
+    if (before.exists && FileStamp::Of(path) == before) {
         std::lock_guard lock(mutex_);
         entries_[path] = Entry{before, shared};
     }

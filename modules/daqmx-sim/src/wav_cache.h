@@ -16,6 +16,16 @@
 
 namespace daqmxsim {
 
+// What tells whether a file has changed since it was read: its time and size, when it exists.
+struct FileStamp {
+    bool exists = false;
+    std::filesystem::file_time_type time{};
+    uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+
+    static FileStamp Of(const std::string& path);
+};
+
 class WavCache {
   public:
     // The decoded file at `path`: the cached one while the file's modification time and size
@@ -29,17 +39,10 @@ class WavCache {
     void Clear();
 
   private:
-    struct Stamp {
-        bool exists = false;
-        std::filesystem::file_time_type time{};
-        uintmax_t size = 0;
-        bool operator==(const Stamp&) const = default;
-    };
     struct Entry {
-        Stamp stamp;
+        FileStamp stamp;
         std::shared_ptr<const WavData> wav;
     };
-    static Stamp StampOf(const std::string& path);
 
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
