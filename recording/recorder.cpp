@@ -29,6 +29,9 @@ Recorder::~Recorder() = default;
 
 void Recorder::Start() {
     Reset();
+    // Sized here so that conditioning allocates nothing on the audio thread.
+    if (useHighPass_.load(std::memory_order_relaxed) != 0)
+        filter_.Reserve(kLargestBlockSamples);
 }
 
 void Recorder::Stop() {

@@ -41,6 +41,9 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
   public:
     // Longest pre-buffer accepted, in samples (120 s, the most the settings pages offer).
     static constexpr int32_t kMaxPreBufferSamples = 5292000;
+    // Largest block a recorder is handed: a stereo splitter's piece (a device's own blocks are
+    // smaller, 2048 samples for wb_Nidaq).
+    static constexpr size_t kLargestBlockSamples = 128000;
     // Distinct audio threads of slaves a master waits for.
     static constexpr int kMaxWaitHandles = 20;
     // How long a master waits for its slaves to park, and a slave stays parked.
