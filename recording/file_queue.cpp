@@ -45,6 +45,7 @@ void FileQueue::Stop() {
     if (!running())
         return;
     stopRequested_.store(true, std::memory_order_seq_cst);
+    wake_.Signal();
     thread_.Join();
     running_.store(false, std::memory_order_release);
     file_.reset();  // a recording never finished stays where it is, closed
@@ -53,7 +54,7 @@ void FileQueue::Stop() {
 void FileQueue::Run() {
     while (!stopRequested_.load(std::memory_order_seq_cst)) {
         if (!RunOne())
-            platform::SleepMs(kIdleMs);
+            wake_.Wait(kIdleMs);
     }
     while (RunOne()) {
     }
@@ -69,6 +70,7 @@ void FileQueue::PushJob(const Job& job) {
     const uint64_t tail = jobTail_.load(std::memory_order_relaxed);
     jobs_[tail % kJobCapacity] = job;
     jobTail_.store(tail + 1, std::memory_order_release);
+    wake_.Signal();
 }
 
 bool FileQueue::Open(std::string_view baseName) {
@@ -85,7 +87,7 @@ bool FileQueue::Open(std::string_view baseName) {
     std::memcpy(name.text, baseName.data(), baseName.size());
     name.text[baseName.size()] = '\0';
     nameTail_.store(nameTail + 1, std::memory_order_release);
-    PushJob(Job{JobKind::Open, FileEnding::Leave, 0});
+    PushJob(Job{JobKind::Open, FileEnding::Leave, BirdEvent::InvalidDriver, 0});
     openOnQueue_ = true;
     return true;
 }
@@ -102,15 +104,24 @@ bool FileQueue::Write(std::span<const int16_t> block) {
     std::memcpy(samples_ + at, block.data(), first * sizeof(int16_t));
     std::memcpy(samples_, block.data() + first, (block.size() - first) * sizeof(int16_t));
     sampleTail_ += block.size();
-    PushJob(Job{JobKind::Write, FileEnding::Leave, static_cast<uint32_t>(block.size())});
+    PushJob(Job{JobKind::Write, FileEnding::Leave, BirdEvent::InvalidDriver,
+                static_cast<uint32_t>(block.size())});
     return true;
 }
 
 void FileQueue::Finish(FileEnding ending) {
     if (!openOnQueue_)
         return;
-    PushJob(Job{JobKind::Finish, ending, 0});
+    PushJob(Job{JobKind::Finish, ending, BirdEvent::InvalidDriver, 0});
     openOnQueue_ = false;
+}
+
+bool FileQueue::Notify(BirdEvent code) {
+    // One job stays free for the end of an open recording.
+    if (!running() || FreeJobs() < (openOnQueue_ ? 2u : 1u))
+        return false;
+    PushJob(Job{JobKind::Notify, FileEnding::Leave, code, 0});
+    return true;
 }
 
 bool FileQueue::RunOne() {
@@ -128,6 +139,10 @@ bool FileQueue::RunOne() {
         }
         case JobKind::Write:
             WriteQueued(job.samples);
+            break;
+        case JobKind::Notify:
+            if (destination_.bird != nullptr)
+                destination_.bird->PostBirdEvent(job.code);
             break;
         case JobKind::Finish:
             if (file_ != nullptr) {

@@ -7,8 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include "birds/notifications.h"
 #include "platform/page_buffer.h"
 #include "platform/thread.h"
+#include "platform/wake_signal.h"
 #include "recording/recording_file.h"
 #include "recording/wav_file_writer.h"
 
@@ -20,12 +22,13 @@ namespace warblex {
 // Design: the recorder keeps all its decisions (peaks, hold, cut-off, master and slave,
 // statistics of what it heard) on the audio thread and hands the file operations, in order,
 // to this queue: open a recording under a base name, append a block, finish the recording
-// (keep, discard, or leave it). A writer thread of this recorder's own runs them: it creates,
+// (keep, discard, or leave it), and post the recorder's notifications in their place among
+// them. A writer thread of this recorder's own runs them: it creates,
 // writes, patches, closes, moves and deletes the files and counts the endings and failed
 // writes into the bird's statistics, exactly as the recorder did inline before. One thread per
 // recorder, so that a slow folder (an SD card, a network share, a move that copies across file
 // systems) holds up only the bird that writes there; the other birds of the same capture go
-// on. It sleeps while the queue is empty and polls every kIdleMs.
+// on. It sleeps while the queue is empty; every job queued wakes it (a futex, no lock).
 //
 // The queue is two single-producer rings allocated at Start and never grown: one of jobs and
 // one of samples, sized for the pre-buffer plus kQueuedSeconds of audio. The producer is the
@@ -43,7 +46,8 @@ class FileQueue {
     static constexpr size_t kJobCapacity = 8192;
     static constexpr size_t kNameSlots = 8;
     static constexpr size_t kMaxBaseName = 120;
-    static constexpr uint32_t kIdleMs = 5;
+    // Longest sleep of an idle writer thread between looks at its queue.
+    static constexpr uint32_t kIdleMs = 100;
 
     FileQueue() = default;
     // Stops (finishing the queue) when still running.
@@ -66,15 +70,20 @@ class FileQueue {
     bool Write(std::span<const int16_t> block);
     // Producer. Queues the end of the open recording; nothing when none is open on the queue.
     void Finish(FileEnding ending);
+    // Producer. Queues a notification of the bird, posted by the writer thread once the file
+    // operations queued before it are done (a host told that a recording stopped finds its
+    // file in place); false (the code is dropped) when there is no room.
+    bool Notify(BirdEvent code);
 
     // Writer thread: runs one queued job; false when there was none.
     bool RunOne();
 
   private:
-    enum class JobKind : uint8_t { Open, Write, Finish };
+    enum class JobKind : uint8_t { Open, Write, Finish, Notify };
     struct Job {
         JobKind kind;
         FileEnding ending;
+        BirdEvent code;
         uint32_t samples;
     };
     struct Name {
@@ -90,6 +99,7 @@ class FileQueue {
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
     platform::Thread thread_;
+    platform::WakeSignal wake_;
 
     platform::PageBuffer jobBuffer_;
     platform::PageBuffer sampleBuffer_;

@@ -70,7 +70,7 @@ void PeakRecorder::CheckCounterTrigger() {
     if (trigger != 0 && triggerCount_ >= trigger) {
         triggerCount_ = 0;
         if (bird_ != nullptr)
-            bird_->PostBirdEvent(BirdEvent::PeakCounterTriggered);
+            Post(BirdEvent::PeakCounterTriggered);
     }
 }
 

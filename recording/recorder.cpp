@@ -206,16 +206,23 @@ void Recorder::DiscardAll() {
     EndAll(FileEnding::Discard);
 }
 
+void Recorder::Post(BirdEvent code) {
+    // Behind the file operations queued before it, when they go to the writer thread.
+    platform::CriticalSectionLock hold(lock_);
+    if (!fileQueue_.running() || !fileQueue_.Notify(code))
+        bird_->PostBirdEvent(code);
+}
+
 void Recorder::NotifyStarted() {
     if (bird_ != nullptr)
-        bird_->PostBirdEvent(BirdEvent::RecordingStarted);
+        Post(BirdEvent::RecordingStarted);
     for (SlaveRecorder* slave : slaves_)
         slave->NotifyStarted();
 }
 
 void Recorder::NotifyStopped() {
     if (bird_ != nullptr)
-        bird_->PostBirdEvent(BirdEvent::RecordingStopped);
+        Post(BirdEvent::RecordingStopped);
     for (SlaveRecorder* slave : slaves_)
         slave->NotifyStopped();
 }

@@ -139,6 +139,9 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     void DiscardAll();
     void NotifyStarted();
     void NotifyStopped();
+    // Posts a code of the bird (which must be set): through the file queue while it runs, so
+    // that it follows the file operations before it, else at once.
+    void Post(BirdEvent code);
 
     mutable platform::CriticalSection lock_;
     // The open recording's writer, or null: ownWriter_ inline, queuedWriter_ in the background.
