@@ -18,6 +18,9 @@ struct BirdStatistics {
     // Recordings to keep that could not be moved out of the temporary folder; they stay there,
     // complete, under their own name.
     std::atomic<uint32_t> filesLeftInTemp{0};
+    // Blocks of recordings that never reached the file writer because its queue was full (a
+    // disk too slow for several seconds); the recordings go on without them.
+    std::atomic<uint32_t> blocksLost{0};
 
     void Reset() {
         bytesProcessed.store(0, std::memory_order_relaxed);
@@ -26,6 +29,7 @@ struct BirdStatistics {
         bytesKept.store(0, std::memory_order_relaxed);
         writeFailures.store(0, std::memory_order_relaxed);
         filesLeftInTemp.store(0, std::memory_order_relaxed);
+        blocksLost.store(0, std::memory_order_relaxed);
     }
 };
 

@@ -82,6 +82,9 @@ bool InputGroup::Build() {
     for (Bird* member : members_) {
         recorders_.push_back(NewRecorderFor(*member));
         recorders_.back()->AttachBird(member);
+        // The module's capture thread never touches the disk: each recorder's files are
+        // written by a writer thread of its own (see FileQueue).
+        recorders_.back()->WriteFilesInBackground(true);
     }
 
     if (members_.size() == 1) {

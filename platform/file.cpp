@@ -5,14 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 
-File::File(File&& other) noexcept : fd_(other.fd_) {
+namespace {
+std::atomic<FileWriteHook> writeHook{nullptr};
+}  // namespace
+
+void SetFileWriteHookForTesting(FileWriteHook hook) {
+    writeHook.store(hook, std::memory_order_seq_cst);
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
@@ -20,6 +30,7 @@ File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        path_ = std::move(other.path_);
         other.fd_ = -1;
     }
     return *this;
@@ -47,12 +58,15 @@ bool File::Open(const std::string& path, Create mode, bool deleteOnClose) {
     if (fd < 0)
         return false;
     fd_ = fd;
+    path_ = path;
     if (deleteOnClose)
         ::unlink(path.c_str());
     return true;
 }
 
 bool File::Write(const void* data, size_t size, size_t* written) {
+    if (const FileWriteHook hook = writeHook.load(std::memory_order_acquire))
+        hook(path_);
     size_t done = 0;
     const char* bytes = static_cast<const char*>(data);
     bool ok = fd_ >= 0;

@@ -41,9 +41,19 @@ class File {
     bool Flush();
     void Close();
 
+    // The path the file was opened under.
+    const std::string& path() const { return path_; }
+
   private:
     int fd_ = -1;
+    std::string path_;
 };
+
+// A test seam of the file layer: when set, called on the writing thread with the file's path
+// before every Write, so that a test can make one folder slow (a stalled disk). Null, the
+// default, costs one atomic load per write.
+using FileWriteHook = void (*)(const std::string& path);
+void SetFileWriteHookForTesting(FileWriteHook hook);
 
 // Moves a file; fails when the target exists (never replaces it).
 bool MoveFileNoReplace(const std::string& from, const std::string& to);

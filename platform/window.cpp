@@ -1,10 +1,15 @@
 #include "platform/window.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <climits>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,10 +17,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/post_queue.h"
 #include "platform/thread.h"
 
 namespace platform {
 namespace {
+
+// How the layer works. Posting is the one call that comes from audio threads, so it takes no
+// lock and allocates nothing:
+// - each thread's queue holds a PostQueue of kMaxPostedMessages cells, allocated when the
+//   thread first uses the layer; a post claims a cell, fills it and wakes the owner through a
+//   futex on the queue's wake counter;
+// - a post finds the queue in a table indexed by the window handle (handles are handed out in
+//   order and never reused), whose chunks are allocated by CreateWindow; a destroyed window's
+//   slot is emptied, so later posts fail;
+// - queues are never freed: a thread that ends hands its queue back to a pool for the next
+//   thread, so a post that read a slot just before it was emptied still writes into a live
+//   queue. Whatever a queue holds for a window that is not (or no longer) its owner's is
+//   dropped when the owner retrieves it, which is how a destroyed window's queued messages go.
+// Everything else (creating, destroying, timers, registered messages) is done by owner threads
+// or the host and keeps the registry's mutex.
 
 using Clock = std::chrono::steady_clock;
 
@@ -26,24 +47,58 @@ struct Timer {
     Clock::time_point due;
 };
 
-// The message queue of one thread. Guarded by its own mutex; the registry's mutex, when both
-// are held, is always taken first.
 struct ThreadQueue {
-    explicit ThreadQueue(uint64_t id) : threadId(id) {}
-
-    const uint64_t threadId;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Message> posted;
+    PostQueue<Message> posted{kMaxPostedMessages};
+    // Bumped by every post and timer change; the owner sleeps on it with a futex while
+    // `sleepers` is non-zero.
+    std::atomic<uint32_t> wakeCounter{0};
+    std::atomic<uint32_t> sleepers{0};
+    std::mutex timerMutex;  // timers are set and killed from any thread
     std::vector<Timer> timers;
+    // The owner's alone.
     bool quitPending = false;
     int quitCode = 0;
 };
 
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+                  std::atomic<uint32_t>::is_always_lock_free,
+              "the wake counter is a futex word");
+
+void WakeOwner(ThreadQueue& queue) {
+    queue.wakeCounter.fetch_add(1, std::memory_order_seq_cst);
+    if (queue.sleepers.load(std::memory_order_seq_cst) != 0) {
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&queue.wakeCounter), FUTEX_WAKE_PRIVATE,
+                INT32_MAX, nullptr, nullptr, 0);
+    }
+}
+
+// Sleeps while the wake counter still holds `seen`, at most until `wakeAt`.
+void SleepOn(ThreadQueue& queue, uint32_t seen, std::optional<Clock::time_point> wakeAt) {
+    timespec timeout{};
+    timespec* limit = nullptr;
+    if (wakeAt) {
+        const auto left = std::max(Clock::duration::zero(), *wakeAt - Clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+        timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+        limit = &timeout;
+    }
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&queue.wakeCounter), FUTEX_WAIT_PRIVATE, seen,
+            limit, nullptr, 0);
+}
+
 struct WindowRecord {
-    std::shared_ptr<ThreadQueue> queue;
+    ThreadQueue* queue;
+    uint64_t ownerThreadId;
     std::shared_ptr<const WindowProcedure> procedure;
     bool destroying = false;  // inside DestroyWindow's kWmDestroy call
+};
+
+// The handle-to-queue table read by posts.
+constexpr size_t kSlotsPerChunk = 4096;
+constexpr size_t kSlotChunks = 4096;
+struct SlotChunk {
+    std::atomic<ThreadQueue*> queue[kSlotsPerChunk] = {};
 };
 
 struct Registry {
@@ -52,6 +107,9 @@ struct Registry {
     WindowHandle nextHandle = 1;
     std::unordered_map<std::string, MessageId> registeredMessages;
     MessageId nextRegisteredMessage = kFirstRegisteredMessage;
+    std::atomic<SlotChunk*> chunks[kSlotChunks] = {};  // allocated under `mutex`, never freed
+    std::mutex poolMutex;
+    std::vector<ThreadQueue*> freeQueues;
 };
 
 Registry& TheRegistry() {
@@ -59,28 +117,63 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-// Destroys, at thread exit, the windows the thread still owns, so that posting to them fails.
+// The slot of `window`, or null when the table has none for it.
+std::atomic<ThreadQueue*>* SlotOf(Registry& registry, WindowHandle window) {
+    if (window == kNoWindow || window >= kSlotChunks * kSlotsPerChunk)
+        return nullptr;
+    SlotChunk* chunk = registry.chunks[window / kSlotsPerChunk].load(std::memory_order_acquire);
+    return chunk != nullptr ? &chunk->queue[window % kSlotsPerChunk] : nullptr;
+}
+
+bool OwnedBy(Registry& registry, WindowHandle window, const ThreadQueue& queue) {
+    std::atomic<ThreadQueue*>* slot = SlotOf(registry, window);
+    return slot != nullptr && slot->load(std::memory_order_acquire) == &queue;
+}
+
+// Gives the calling thread a queue, and at thread exit destroys the windows the thread still
+// owns (so that posting to them fails) and hands the queue back.
 struct ThreadQueueOwner {
-    std::shared_ptr<ThreadQueue> queue = std::make_shared<ThreadQueue>(CurrentThreadId());
+    ThreadQueue* queue = nullptr;
+
+    ThreadQueueOwner() {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.poolMutex);
+        if (registry.freeQueues.empty()) {
+            queue = new ThreadQueue;  // never freed; see above
+        } else {
+            queue = registry.freeQueues.back();
+            registry.freeQueues.pop_back();
+        }
+    }
 
     ~ThreadQueueOwner() {
         Registry& registry = TheRegistry();
-        std::lock_guard registryLock(registry.mutex);
-        std::erase_if(registry.windows,
-                      [this](const auto& entry) { return entry.second.queue == queue; });
-        std::lock_guard queueLock(queue->mutex);
-        queue->posted.clear();
-        queue->timers.clear();
+        {
+            std::lock_guard registryLock(registry.mutex);
+            std::erase_if(registry.windows, [&](const auto& entry) {
+                if (entry.second.queue != queue)
+                    return false;
+                SlotOf(registry, entry.first)->store(nullptr, std::memory_order_release);
+                return true;
+            });
+        }
+        Message dropped;
+        while (queue->posted.Pop(dropped)) {
+        }
+        {
+            std::lock_guard timerLock(queue->timerMutex);
+            queue->timers.clear();
+        }
+        queue->quitPending = false;
+        queue->quitCode = 0;
+        std::lock_guard lock(registry.poolMutex);
+        registry.freeQueues.push_back(queue);
     }
 };
 
-const std::shared_ptr<ThreadQueue>& CurrentQueuePointer() {
-    thread_local ThreadQueueOwner owner;
-    return owner.queue;
-}
-
 ThreadQueue& CurrentQueue() {
-    return *CurrentQueuePointer();
+    thread_local ThreadQueueOwner owner;
+    return *owner.queue;
 }
 
 std::string FoldCase(std::string_view name) {
@@ -90,20 +183,25 @@ std::string FoldCase(std::string_view name) {
     return folded;
 }
 
-// The next message of `queue` without waiting; the queue's mutex is held by the caller.
+// The next message of the owner's `queue` without waiting.
 std::optional<Message> NextReady(ThreadQueue& queue, bool remove) {
-    if (!queue.posted.empty()) {
-        Message message = queue.posted.front();
-        if (remove)
-            queue.posted.pop_front();
-        return message;
+    Registry& registry = TheRegistry();
+    Message message;
+    while (queue.posted.Peek(message)) {
+        if (OwnedBy(registry, message.window, queue)) {
+            if (remove)
+                queue.posted.Pop(message);
+            return message;
+        }
+        queue.posted.Pop(message);  // for a window destroyed since, or of a former owner
     }
     if (queue.quitPending) {
-        Message message{kNoWindow, kWmQuit, static_cast<WParam>(queue.quitCode), 0};
+        Message quit{kNoWindow, kWmQuit, static_cast<WParam>(queue.quitCode), 0};
         if (remove)
             queue.quitPending = false;
-        return message;
+        return quit;
     }
+    std::lock_guard lock(queue.timerMutex);
     const Clock::time_point now = Clock::now();
     Timer* earliest = nullptr;
     for (Timer& timer : queue.timers) {
@@ -113,37 +211,36 @@ std::optional<Message> NextReady(ThreadQueue& queue, bool remove) {
     }
     if (earliest == nullptr)
         return std::nullopt;
-    Message message{earliest->window, kWmTimer, earliest->id, 0};
+    Message tick{earliest->window, kWmTimer, earliest->id, 0};
     if (remove)
         earliest->due = now + earliest->interval;
-    return message;
+    return tick;
 }
 
-// Waits on `queue` (its mutex held by `lock`) until something is ready or `deadline` passes.
-bool WaitReady(ThreadQueue& queue, std::unique_lock<std::mutex>& lock,
-               std::optional<Clock::time_point> deadline) {
+// Waits on the owner's `queue` until something is ready or `deadline` passes.
+bool WaitReady(ThreadQueue& queue, std::optional<Clock::time_point> deadline) {
     for (;;) {
-        if (NextReady(queue, false))
+        queue.sleepers.fetch_add(1, std::memory_order_seq_cst);
+        const uint32_t seen = queue.wakeCounter.load(std::memory_order_seq_cst);
+        if (NextReady(queue, false)) {
+            queue.sleepers.fetch_sub(1, std::memory_order_seq_cst);
             return true;
+        }
         std::optional<Clock::time_point> wakeAt = deadline;
-        for (const Timer& timer : queue.timers) {
-            if (!wakeAt || timer.due < *wakeAt)
-                wakeAt = timer.due;
+        {
+            std::lock_guard lock(queue.timerMutex);
+            for (const Timer& timer : queue.timers) {
+                if (!wakeAt || timer.due < *wakeAt)
+                    wakeAt = timer.due;
+            }
         }
-        if (!wakeAt) {
-            queue.changed.wait(lock);
-        } else {
-            queue.changed.wait_until(lock, *wakeAt);
-            if (deadline && Clock::now() >= *deadline)
-                return NextReady(queue, false).has_value();
+        if (deadline && Clock::now() >= *deadline) {
+            queue.sleepers.fetch_sub(1, std::memory_order_seq_cst);
+            return NextReady(queue, false).has_value();
         }
+        SleepOn(queue, seen, wakeAt);
+        queue.sleepers.fetch_sub(1, std::memory_order_seq_cst);
     }
-}
-
-// Removes every queued message and timer of `window` from `queue` (mutex held by the caller).
-void ForgetWindow(ThreadQueue& queue, WindowHandle window) {
-    std::erase_if(queue.posted, [window](const Message& m) { return m.window == window; });
-    std::erase_if(queue.timers, [window](const Timer& t) { return t.window == window; });
 }
 
 }  // namespace
@@ -151,12 +248,20 @@ void ForgetWindow(ThreadQueue& queue, WindowHandle window) {
 WindowHandle CreateWindow(WindowProcedure procedure) {
     if (!procedure)
         return kNoWindow;
-    const std::shared_ptr<ThreadQueue>& own = CurrentQueuePointer();
+    ThreadQueue& own = CurrentQueue();
     auto shared = std::make_shared<const WindowProcedure>(std::move(procedure));
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    const WindowHandle handle = registry.nextHandle++;
-    registry.windows.emplace(handle, WindowRecord{own, std::move(shared)});
+    const WindowHandle handle = registry.nextHandle;
+    if (handle >= kSlotChunks * kSlotsPerChunk)
+        return kNoWindow;  // some 16 million windows made in one run
+    std::atomic<SlotChunk*>& chunk = registry.chunks[handle / kSlotsPerChunk];
+    if (chunk.load(std::memory_order_relaxed) == nullptr)
+        chunk.store(new SlotChunk, std::memory_order_release);
+    ++registry.nextHandle;
+    registry.windows.emplace(handle,
+                             WindowRecord{&own, CurrentThreadId(), std::move(shared), false});
+    SlotOf(registry, handle)->store(&own, std::memory_order_release);
     return handle;
 }
 
@@ -167,7 +272,7 @@ bool DestroyWindow(WindowHandle window) {
     {
         std::lock_guard lock(registry.mutex);
         auto found = registry.windows.find(window);
-        if (found == registry.windows.end() || found->second.queue.get() != &own)
+        if (found == registry.windows.end() || found->second.queue != &own)
             return false;
         if (found->second.destroying)
             return true;  // called again from its own kWmDestroy
@@ -175,10 +280,14 @@ bool DestroyWindow(WindowHandle window) {
         procedure = found->second.procedure;
     }
     (*procedure)(window, kWmDestroy, 0, 0);
-    std::lock_guard registryLock(registry.mutex);
-    registry.windows.erase(window);
-    std::lock_guard queueLock(own.mutex);
-    ForgetWindow(own, window);
+    {
+        std::lock_guard registryLock(registry.mutex);
+        SlotOf(registry, window)->store(nullptr, std::memory_order_release);
+        registry.windows.erase(window);
+    }
+    // Its queued messages are dropped as they come up (NextReady); its timers go now.
+    std::lock_guard timerLock(own.timerMutex);
+    std::erase_if(own.timers, [window](const Timer& t) { return t.window == window; });
     return true;
 }
 
@@ -192,7 +301,7 @@ uint64_t WindowThreadId(WindowHandle window) {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     auto found = registry.windows.find(window);
-    return found == registry.windows.end() ? 0 : found->second.queue->threadId;
+    return found == registry.windows.end() ? 0 : found->second.ownerThreadId;
 }
 
 MessageId RegisterWindowMessage(std::string_view name) {
@@ -212,40 +321,30 @@ MessageId RegisterWindowMessage(std::string_view name) {
 }
 
 bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam) {
-    Registry& registry = TheRegistry();
-    std::lock_guard registryLock(registry.mutex);
-    auto found = registry.windows.find(window);
-    if (found == registry.windows.end())
+    // Lock-free and allocation-free: called from audio threads.
+    std::atomic<ThreadQueue*>* slot = SlotOf(TheRegistry(), window);
+    ThreadQueue* queue = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+    if (queue == nullptr || !queue->posted.TryPush(Message{window, message, wParam, lParam}))
         return false;
-    ThreadQueue& queue = *found->second.queue;
-    {
-        std::lock_guard queueLock(queue.mutex);
-        if (queue.posted.size() >= kMaxPostedMessages)
-            return false;
-        queue.posted.push_back(Message{window, message, wParam, lParam});
-    }
-    queue.changed.notify_all();
+    WakeOwner(*queue);
     return true;
 }
 
 void PostQuitMessage(int exitCode) {
     ThreadQueue& own = CurrentQueue();
-    std::lock_guard lock(own.mutex);
     own.quitPending = true;
     own.quitCode = exitCode;
 }
 
 bool GetMessage(Message& message) {
     ThreadQueue& own = CurrentQueue();
-    std::unique_lock lock(own.mutex);
-    WaitReady(own, lock, std::nullopt);
+    WaitReady(own, std::nullopt);
     message = *NextReady(own, true);
     return message.message != kWmQuit;
 }
 
 bool PeekMessage(Message& message, PeekMode mode) {
     ThreadQueue& own = CurrentQueue();
-    std::lock_guard lock(own.mutex);
     std::optional<Message> next = NextReady(own, mode == PeekMode::kRemove);
     if (!next)
         return false;
@@ -255,11 +354,10 @@ bool PeekMessage(Message& message, PeekMode mode) {
 
 bool WaitMessage(uint32_t timeoutMs) {
     ThreadQueue& own = CurrentQueue();
-    std::unique_lock lock(own.mutex);
     std::optional<Clock::time_point> deadline;
     if (timeoutMs != kInfinite)
         deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    return WaitReady(own, lock, deadline);
+    return WaitReady(own, deadline);
 }
 
 LResult DispatchMessage(const Message& message) {
@@ -286,12 +384,12 @@ bool SetTimer(WindowHandle window, uintptr_t timerId, uint32_t elapseMs) {
     ThreadQueue& queue = *found->second.queue;
     const std::chrono::milliseconds interval(std::max<uint32_t>(elapseMs, 1));
     {
-        std::lock_guard queueLock(queue.mutex);
+        std::lock_guard timerLock(queue.timerMutex);
         std::erase_if(queue.timers,
                       [&](const Timer& t) { return t.window == window && t.id == timerId; });
         queue.timers.push_back(Timer{window, timerId, interval, Clock::now() + interval});
     }
-    queue.changed.notify_all();
+    WakeOwner(queue);
     return true;
 }
 
@@ -302,7 +400,7 @@ bool KillTimer(WindowHandle window, uintptr_t timerId) {
     if (found == registry.windows.end())
         return false;
     ThreadQueue& queue = *found->second.queue;
-    std::lock_guard queueLock(queue.mutex);
+    std::lock_guard timerLock(queue.timerMutex);
     return std::erase_if(queue.timers,
                          [&](const Timer& t) { return t.window == window && t.id == timerId; }) > 0;
 }

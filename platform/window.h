@@ -15,9 +15,10 @@ namespace platform {
 // - A window is a handle plus a window procedure. Its owner is the thread that created it: only
 //   that thread's message loop (GetMessage / PeekMessage + DispatchMessage) delivers its messages,
 //   and only that thread may destroy it.
-// - PostMessage may be called from any thread. It appends the message to the owner thread's
-//   queue and returns at once: it never waits for the owner and never runs the procedure.
-//   Messages posted to one thread (so to one window) come out in the order they were posted.
+// - PostMessage may be called from any thread, audio threads included. It appends the message
+//   to the owner thread's queue and returns at once: it takes no lock, allocates nothing, never
+//   waits for the owner and never runs the procedure. Messages posted to one thread (so to one
+//   window) come out in the order they were posted.
 // - Once a window is destroyed its handle stays invalid for good (handles are never reused):
 //   posting to it answers false and the message is dropped, and messages still queued for it
 //   are thrown away.
@@ -77,8 +78,9 @@ uint64_t WindowThreadId(WindowHandle window);
 // name or when the range is used up.
 MessageId RegisterWindowMessage(std::string_view name);
 
-// Appends the message to the queue of the window's owner thread and returns at once. False
-// (and the message is dropped) when the handle is not a window or that queue is full.
+// Appends the message to the queue of the window's owner thread and returns at once, without
+// a lock or an allocation. False (and the message is dropped) when the handle is not a window
+// or that queue is full.
 bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 
 // Asks the calling thread's message loop to end: once the messages already posted have been

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace warblex {
@@ -8,6 +9,10 @@ namespace warblex {
 inline constexpr uint32_t kSampleRate = 44100;
 inline constexpr uint32_t kBytesPerSample = 2;
 inline constexpr uint32_t kBytesPerSecond = kSampleRate * kBytesPerSample;  // 88200
+
+// Largest block a recorder is handed: a stereo splitter's piece (a device's own blocks are
+// smaller, 2048 samples for wb_Nidaq).
+inline constexpr size_t kLargestBlockSamples = 128000;
 
 // Milliseconds of audio in `bytes`, truncated toward zero. Computed in 64 bits so that a
 // recording of several hours cannot overflow the product.

@@ -11,7 +11,9 @@ class Bird;
 
 // Sits in front of a bird's recorder: posts the bird's clipping notification for every block
 // that holds a sample whose magnitude reaches the clip level, then passes the block on
-// unchanged. A clip level of 0 turns detection off.
+// unchanged. A clip level of 0 turns detection off. The post is lock-free and allocates
+// nothing (platform::PostMessage), so a run of clipped blocks costs the audio thread little; a
+// full queue drops the notification.
 class ClipDetector : public ProcessingElement, public SettingsListener {
   public:
     ClipDetector() = default;

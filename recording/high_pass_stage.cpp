@@ -20,14 +20,21 @@ int16_t ScaledDifference(int32_t difference, float gain) {
 
 }  // namespace
 
+void HighPassStage::Reserve(size_t samples) {
+    if (samples <= capacity_)
+        return;
+    // Not zero-filled: Run writes each sample before it is read, and pages no block reaches
+    // are never touched.
+    output_ = std::make_unique_for_overwrite<int16_t[]>(samples);
+    capacity_ = samples;
+}
+
 std::span<const int16_t> HighPassStage::Run(std::span<const int16_t> input) {
     const size_t count = input.size();
     if (count == 0)
         return {};
-    if (count >= capacity_) {
-        capacity_ = count * 2;
-        output_ = std::make_unique<int16_t[]>(capacity_);
-    }
+    if (count > capacity_)
+        Reserve(count * 2);
     const float gain = gain_.load(std::memory_order_relaxed);
     output_[0] = 0;
     for (size_t i = 1; i < count; ++i) {

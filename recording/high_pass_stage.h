@@ -16,9 +16,13 @@ class HighPassStage {
     HighPassStage(const HighPassStage&) = delete;
     HighPassStage& operator=(const HighPassStage&) = delete;
 
+    // Sizes the buffer for blocks of up to `samples` (never shrinks it). Called when the
+    // recorder starts, so that Run allocates nothing for the blocks the system delivers.
+    void Reserve(size_t samples);
+
     // Filters `input` into the stage's own buffer and answers the filtered block, as long as
-    // the input. The buffer grows (to twice the block) only when a block is at least as large
-    // as it.
+    // the input. A block larger than the buffer (one no module or splitter of the system
+    // delivers) grows it to twice the block.
     std::span<const int16_t> Run(std::span<const int16_t> input);
 
     // Written by the host's thread while the audio thread filters.

@@ -55,11 +55,11 @@ void PeakRecorder::OnSetLong(SettingsStore& store, int32_t id, int32_t value) {
 
 void PeakRecorder::CountPeaks(std::span<const int16_t> conditioned) {
     const int32_t threshold = threshold_.load(std::memory_order_relaxed);
+    // A branch-free sum, so that the compiler turns the loop into vector compares.
     uint32_t peaks = 0;
     for (const int16_t value : conditioned) {
         const int32_t sample = value;
-        if ((sample < 0 ? -sample : sample) >= threshold)
-            ++peaks;
+        peaks += static_cast<uint32_t>((sample < 0 ? -sample : sample) >= threshold);
     }
     peakCount_ += peaks;
     triggerCount_ += static_cast<int32_t>(peaks);
@@ -70,7 +70,7 @@ void PeakRecorder::CheckCounterTrigger() {
     if (trigger != 0 && triggerCount_ >= trigger) {
         triggerCount_ = 0;
         if (bird_ != nullptr)
-            bird_->PostBirdEvent(BirdEvent::PeakCounterTriggered);
+            Post(BirdEvent::PeakCounterTriggered);
     }
 }
 

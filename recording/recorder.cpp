@@ -6,7 +6,7 @@
 #include "birds/bird.h"
 #include "platform/file.h"
 #include "platform/thread.h"
-#include "recording/counting_file_writer.h"
+#include "recording/audio_format.h"
 #include "recording/display_link.h"
 #include "recording/file_naming.h"
 #include "recording/slave_recorder.h"
@@ -24,20 +24,34 @@ const int16_t kSilence[kSilenceSamples] = {};
 
 Recorder::Recorder() : clock_(&platform::NowLocal) {}
 
-// A file still open is closed and left in the temporary folder by the writer's destructor.
-Recorder::~Recorder() = default;
+// A file still open is closed and left in the temporary folder.
+Recorder::~Recorder() {
+    {
+        platform::CriticalSectionLock hold(lock_);
+        ReleaseWriter();
+    }
+    fileQueue_.Stop();
+}
 
 void Recorder::Start() {
     Reset();
+    // Sized here so that conditioning allocates nothing on the audio thread.
+    if (useHighPass_.load(std::memory_order_relaxed) != 0)
+        filter_.Reserve(kLargestBlockSamples);
+    if (writeInBackground_)
+        fileQueue_.Start(destination_, static_cast<size_t>(std::max(preBuffer_.size(), 0)));
 }
 
 void Recorder::Stop() {
     if (displayLink_ != nullptr)
         displayLink_->Feed(nullptr, true);
     FinishAtStop();
-    platform::CriticalSectionLock hold(lock_);
-    Reset();
-    NotifyStopped();
+    {
+        platform::CriticalSectionLock hold(lock_);
+        Reset();
+        NotifyStopped();
+    }
+    fileQueue_.Stop();
 }
 
 void Recorder::FinishAtStop() {
@@ -72,44 +86,26 @@ void Recorder::AttachBird(Bird* bird) {
     useHighPass_.store(settings.HighPassFilter(), std::memory_order_relaxed);
     filter_.SetGain(settings.PeakGain());
     const std::string tempFolder = bird->TempPath();
-    tempFolderAtStart_ =
+    destination_.bird = bird;
+    destination_.tempFolderAtStart =
         !tempFolder.empty() && platform::DirectoryExists(tempFolder) ? tempFolder : std::string();
-}
-
-void Recorder::RestoreVanishedTempFolder() {
-    // A temporary folder that existed when the engine started and has gone since (cleaned up
-    // by someone, say) is made again, so that the next recordings go on. A folder that never
-    // existed is the user's mistake and stays missing; nothing is written then.
-    if (bird_ == nullptr || tempFolderAtStart_.empty())
-        return;
-    const std::string folder = bird_->TempPath();
-    if (folder == tempFolderAtStart_ && !platform::DirectoryExists(folder))
-        platform::CreateDirectories(folder);
 }
 
 void Recorder::StartFile(std::span<const int16_t> block, const std::string* baseName) {
     platform::CriticalSectionLock hold(lock_);
     const std::string base = baseName != nullptr ? *baseName : BaseNameFromClock(clock_());
-    const RecordingPaths paths =
-        bird_ != nullptr
-            ? MakeRecordingPaths(bird_->Name(), base, bird_->TempPath(), bird_->CompletedPath())
-            : MakeRecordingPaths("", base, "", "");
     ReleaseWriter();
-    // A bird without both folders has nowhere to write; its recordings are only counted.
-    const bool hasFolders =
-        bird_ != nullptr && !bird_->TempPath().empty() && !bird_->CompletedPath().empty();
-    if (monitorOnly() || !hasFolders) {
-        writer_ = std::make_unique<CountingFileWriter>();
+    if (fileQueue_.running() && !monitorOnly()) {
+        // The writer thread creates the file; a recording the queue has no room for is lost,
+        // and counted so.
+        queuedWriter_.Begin(base, bird_ != nullptr ? &bird_->Statistics() : nullptr);
+        writer_ = &queuedWriter_;
     } else {
-        writer_ = std::make_unique<WavFileWriter>();
-        RestoreVanishedTempFolder();
+        // A file that cannot be created leaves a writer that records nothing; the recording
+        // logic runs on regardless.
+        ownWriter_ = OpenRecordingFile(destination_, base, monitorOnly());
+        writer_ = ownWriter_.get();
     }
-    if (bird_ != nullptr)
-        writer_->SetStatistics(&bird_->Statistics());
-    // A file that cannot be created leaves a writer that records nothing; the recording logic
-    // runs on regardless.
-    writer_->Open(paths.temp, paths.final);
-    writer_->SetEnabled(true);
     preBuffer_.WriteTo(*writer_);
     if (!block.empty())
         writer_->Process(block);
@@ -175,28 +171,25 @@ std::span<const int16_t> Recorder::ConditionAndShow(std::span<const int16_t> blo
 }
 
 void Recorder::ReleaseWriter() {
-    writer_.reset();
+    if (writer_ == &queuedWriter_)
+        queuedWriter_.End(FileEnding::Leave);
+    writer_ = nullptr;
+    ownWriter_.reset();
 }
 
-void Recorder::EndAll(Ending ending) {
+BirdStatistics* Recorder::EndingCounts() const {
+    // A monitor-only recorder counts without writing; it keeps and discards no file.
+    return bird_ != nullptr && !monitorOnly() ? &bird_->Statistics() : nullptr;
+}
+
+void Recorder::EndAll(FileEnding ending) {
     platform::CriticalSectionLock hold(lock_);
-    if (writer_ != nullptr) {
-        // Kept audio is what reached the disk; a writer whose file could not be created has
-        // nothing to keep or discard (its failure is counted already).
-        const uint64_t recorded = writer_->bytesOnDisk();
-        const bool hasFile = !writer_->tempPath().empty();
-        // A recording none of whose audio reached the disk is not kept; its failed writes
-        // are counted already.
-        const bool reachedDisk = writer_->ReachedDisk();
-        bool moved = false;
-        if (ending == Ending::Keep) {
-            moved = writer_->Keep();
-        } else {
-            writer_->Discard();
-        }
+    if (writer_ == &queuedWriter_) {
+        queuedWriter_.End(ending);
+        writer_ = nullptr;
+    } else if (writer_ != nullptr) {
+        FinishRecordingFile(*writer_, ending, EndingCounts());
         ReleaseWriter();
-        if (hasFile && (reachedDisk || ending == Ending::Discard))
-            CountEnding(ending, moved, recorded);
     }
     for (SlaveRecorder* slave : slaves_) {
         platform::CriticalSectionLock holdSlave(slave->lock_);
@@ -205,39 +198,31 @@ void Recorder::EndAll(Ending ending) {
     }
 }
 
-void Recorder::CountEnding(Ending ending, bool moved, uint64_t recordedBytes) {
-    // A monitor-only recorder counts without writing; it keeps and discards no file.
-    if (bird_ == nullptr || monitorOnly())
-        return;
-    BirdStatistics& statistics = bird_->Statistics();
-    if (ending == Ending::Keep && moved) {
-        statistics.filesKept.fetch_add(1, std::memory_order_relaxed);
-        statistics.bytesKept.fetch_add(recordedBytes, std::memory_order_relaxed);
-    } else if (ending == Ending::Keep) {
-        statistics.filesLeftInTemp.fetch_add(1, std::memory_order_relaxed);
-    } else {
-        statistics.filesDiscarded.fetch_add(1, std::memory_order_relaxed);
-    }
-}
-
 void Recorder::KeepAll() {
-    EndAll(Ending::Keep);
+    EndAll(FileEnding::Keep);
 }
 
 void Recorder::DiscardAll() {
-    EndAll(Ending::Discard);
+    EndAll(FileEnding::Discard);
+}
+
+void Recorder::Post(BirdEvent code) {
+    // Behind the file operations queued before it, when they go to the writer thread.
+    platform::CriticalSectionLock hold(lock_);
+    if (!fileQueue_.running() || !fileQueue_.Notify(code))
+        bird_->PostBirdEvent(code);
 }
 
 void Recorder::NotifyStarted() {
     if (bird_ != nullptr)
-        bird_->PostBirdEvent(BirdEvent::RecordingStarted);
+        Post(BirdEvent::RecordingStarted);
     for (SlaveRecorder* slave : slaves_)
         slave->NotifyStarted();
 }
 
 void Recorder::NotifyStopped() {
     if (bird_ != nullptr)
-        bird_->PostBirdEvent(BirdEvent::RecordingStopped);
+        Post(BirdEvent::RecordingStopped);
     for (SlaveRecorder* slave : slaves_)
         slave->NotifyStopped();
 }

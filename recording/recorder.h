@@ -11,9 +11,11 @@
 #include "platform/critical_section.h"
 #include "platform/event.h"
 #include "platform/local_time.h"
+#include "recording/file_queue.h"
 #include "recording/high_pass_stage.h"
 #include "recording/pre_buffer.h"
 #include "recording/processing_element.h"
+#include "recording/recording_file.h"
 #include "recording/sample_block.h"
 #include "recording/wav_file_writer.h"
 
@@ -34,6 +36,10 @@ class SlaveRecorder;
 // their notifications; slaves driven by other audio threads are parked between their blocks
 // while that happens (LockSlaves / UnlockSlaves).
 //
+// Files: with WriteFilesInBackground (the engine's way), a recorder hands every file operation
+// to its FileQueue, whose writer thread does them; the audio thread never touches the disk.
+// Without it (a recorder driven directly, as in unit tests) the operations run inline.
+//
 // Locking: `lock_` (recursive) is held for a whole block and by everything that touches the
 // writer, the pre-buffer or the recording state. A master takes its slaves' locks after its own
 // (master before slave), and the display link's lock is taken inside it.
@@ -52,10 +58,16 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     Recorder();
     ~Recorder() override;
 
-    // ProcessingElement: Start resets; Stop ends the stream for the display, finishes an open
-    // recording (FinishAtStop), resets and posts "recording stopped".
+    // ProcessingElement: Start resets and, when files are written in the background, starts
+    // the writer thread; Stop ends the stream for the display, finishes an open recording
+    // (FinishAtStop), resets, posts "recording stopped" and returns once the writer thread has
+    // done everything queued.
     void Start() override;
     void Stop() override;
+
+    // Host's thread, before Start: whether file operations go to a writer thread of this
+    // recorder's own (FileQueue) instead of running inline.
+    void WriteFilesInBackground(bool on) { writeInBackground_ = on; }
 
     // Lets a slave find its master among all recorders of the engine; nothing for the others.
     virtual void FindMaster(const std::vector<Recorder*>& recorders);
@@ -121,14 +133,19 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     // keeps it; the peak recorder applies its own rule.
     virtual void EndOpenRecordingAtStop();
 
+    // Lets go of the writer; an open recording is left where it is, uncounted.
     void ReleaseWriter();
     void KeepAll();
     void DiscardAll();
     void NotifyStarted();
     void NotifyStopped();
+    // Posts a code of the bird (which must be set): through the file queue while it runs, so
+    // that it follows the file operations before it, else at once.
+    void Post(BirdEvent code);
 
     mutable platform::CriticalSection lock_;
-    std::unique_ptr<WavFileWriter> writer_;
+    // The open recording's writer, or null: ownWriter_ inline, queuedWriter_ in the background.
+    WavFileWriter* writer_ = nullptr;
     PreBuffer preBuffer_;
     HighPassStage filter_;
     Bird* bird_ = nullptr;
@@ -137,13 +154,15 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
 
   private:
     friend class SlaveRecorder;
-    enum class Ending { Keep, Discard };
-    void EndAll(Ending ending);
-    void CountEnding(Ending ending, bool moved, uint64_t recordedBytes);
-    void RestoreVanishedTempFolder();
+    void EndAll(FileEnding ending);
+    // Where endings are counted: the bird's statistics, unless nothing is written.
+    BirdStatistics* EndingCounts() const;
 
-    // The bird's temporary folder as it was when the engine started, when it existed then.
-    std::string tempFolderAtStart_;
+    FileDestination destination_;
+    bool writeInBackground_ = false;
+    std::unique_ptr<WavFileWriter> ownWriter_;
+    FileQueue fileQueue_;
+    QueuedFileWriter queuedWriter_{fileQueue_};
 
     std::atomic<bool> monitorOnly_{false};
     std::atomic<int32_t> muted_{0};

@@ -108,6 +108,12 @@ class WavFileWriter : public ProcessingElement {
     const std::string& finalPath() const { return finalPath_; }
 
   protected:
+    // Starts the counts of a new recording from 0 (bytes accepted, the cut-off timer).
+    void ResetCounts() {
+        bytesWritten_ = 0;
+        bytesSinceCutOffArmed_ = 0;
+        cutOffLimitBytes_ = 0;
+    }
     // True when a block of `bytes` is accepted and counted.
     bool Accept(int32_t bytes);
 

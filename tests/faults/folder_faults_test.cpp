@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,18 +13,24 @@
 #include "fault_support.h"
 #include "fixture_config.h"
 #include "iomodule/io_module_catalogue.h"
+#include "platform/file.h"
+#include "platform/thread.h"
 
 namespace warblex::faults {
 namespace {
 
 using testing::PumpPending;
+using testing::TestBird;
 
 class FolderFaultsTest : public ::testing::Test {
   protected:
+    // The fixture module's input devices.
+    static constexpr int32_t kStereoDevice = 0;
+    static constexpr int32_t kMonoDevice = 1;
+
     void SetUp() override {
         root = FreshTestRoot();
         fixture::GoodModuleConfig config;
-        config.stereoInputs = 0;
         config.outputs = 0;
         folder.InstallGood(config);
         IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
@@ -35,7 +42,7 @@ class FolderFaultsTest : public ::testing::Test {
         b = std::make_unique<FaultBird>(root, "robin");
         DeviceSelection& input = b->bird.Settings().Input();
         input.SetModule(module);
-        input.SetDevice(module->InputDeviceAt(0));
+        input.SetDevice(module->InputDeviceAt(kMonoDevice));
         // One-second files of the ramp, each made in about 0.35 s.
         b->RecordShortFiles(1000);
     }
@@ -138,6 +145,91 @@ TEST_F(FolderFaultsTest, AnUnusableCompletedFolderLeavesWholeFilesInTheTemporary
             fs::permissions(b->completed, fs::perms::owner_all);
         }
     }
+}
+
+// How many times the samples fail to continue the fixture's ramp.
+size_t RampBreaks(const std::vector<int16_t>& samples) {
+    size_t breaks = 0;
+    for (size_t from = 0; from < samples.size();) {
+        const size_t next = FirstRampBreak(std::vector<int16_t>(
+            samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end()));
+        if (from + next >= samples.size())
+            break;
+        ++breaks;
+        from += next;
+    }
+    return breaks;
+}
+
+// The folder the stall hook slows down, and whether it still does.
+std::string stalledFolder;
+std::atomic<bool> stalling{false};
+
+void StallWrites(const std::string& path) {
+    if (stalling.load() && path.rfind(stalledFolder, 0) == 0)
+        platform::SleepMs(2000);
+}
+
+TEST_F(FolderFaultsTest, AStalledFolderHoldsUpOnlyItsOwnBird) {
+    // Three birds on the left side of one stereo capture (the ramp); the fixture's bird's
+    // temporary folder stalls for 2 s at every write (a dying SD card, a hung network share).
+    TestBird wren(root, "wren");
+    TestBird finch(root, "finch");
+    for (TestBird* each : {b.get(), &wren, &finch}) {
+        DeviceSelection& input = each->bird.Settings().Input();
+        input.SetModule(module);
+        input.SetDevice(module->InputDeviceAt(kStereoDevice));
+        each->bird.SetLongValue(LongValueId::InputChannel, 0);
+        each->RecordShortFiles(1000);
+    }
+    stalledFolder = b->temp.string();
+    stalling.store(true);
+    platform::SetFileWriteHookForTesting(&StallWrites);
+    struct Unhook {
+        ~Unhook() {
+            stalling.store(false);
+            platform::SetFileWriteHookForTesting(nullptr);
+        }
+    } unhook;
+
+    ASSERT_TRUE(engine->Start());
+    ASSERT_EQ(engine->Groups().size(), 1u);
+    // Each one-second file takes some 170 blocks: with the capture held up by the stall, the
+    // other birds would not finish three files before PumpFor gives up.
+    ASSERT_TRUE(PumpFor([&] {
+        return wren.bird.Statistics().filesKept.load() >= 3 &&
+               finch.bird.Statistics().filesKept.load() >= 3;
+    }));
+    stalling.store(false);
+    engine->Stop();
+    PumpPending();
+
+    const uint64_t heard = b->bird.Statistics().bytesProcessed.load();
+    for (TestBird* other : {&wren, &finch}) {
+        SCOPED_TRACE(other->bird.Name());
+        const BirdStatistics& totals = other->bird.Statistics();
+        EXPECT_EQ(totals.bytesProcessed.load(), heard);
+        EXPECT_EQ(totals.blocksLost.load(), 0u);
+        EXPECT_EQ(totals.writeFailures.load(), 0u);
+        const auto files = FilesIn(other->completed);
+        EXPECT_EQ(files.size(), totals.filesKept.load());
+        for (const fs::path& file : files) {
+            EXPECT_TRUE(IsCompleteWav(file)) << file;
+            EXPECT_EQ(RampBreaks(ReadWithSndfile(file).samples), 0u) << file;
+        }
+    }
+    // The stalled bird's files are whole once the stall ends; every gap in them is a block
+    // counted as lost.
+    const BirdStatistics& stalled = b->bird.Statistics();
+    const auto files = FilesIn(b->completed);
+    EXPECT_EQ(files.size(), stalled.filesKept.load());
+    EXPECT_TRUE(FilesIn(b->temp).empty());
+    size_t gaps = 0;
+    for (const fs::path& file : files) {
+        EXPECT_TRUE(IsCompleteWav(file)) << file;
+        gaps += RampBreaks(ReadWithSndfile(file).samples);
+    }
+    EXPECT_LE(gaps, stalled.blocksLost.load());
 }
 
 }  // namespace

@@ -187,7 +187,9 @@ TEST_F(NidaqFaultsTest, ATaskThatDoesNotStartFailsAfterTheStartWaitAndTheOthersR
 }
 
 TEST_F(NidaqFaultsTest, ReadsThatFailEveryFewBlocksLoseNoSample) {
-    WriteStore({{"wbinput_flaky", "read_fails_every = 3"}});
+    // In real time, as a device delivers: a fast clock is paced by nothing now that the capture
+    // never waits for the disk, and recordings of one millisecond would share a name.
+    WriteStore({{"wbinput_flaky", "read_fails_every = 3", "realtime"}});
     ASSERT_EQ(LoadModule(), 1u);
     FaultBird& b = AddBird("flaky", 0);
     ASSERT_TRUE(engine->Start());

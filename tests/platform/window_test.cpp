@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/thread.h"
+#include "tests/platform/allocation_count.h"
 
 namespace {
 
@@ -124,6 +125,27 @@ TEST(WindowTest, PostingDoesNotWaitForTheOwner) {
                 platform::PostMessage(window.handle, kProbe, 0, i);
         });
         EXPECT_TRUE(poster.WaitFinished(kGenerousMs));
+        ASSERT_TRUE(PumpUntil([&] { return window.Count(kProbe) == 100; }));
+    });
+}
+
+TEST(WindowTest, PostingAllocatesNothing) {
+    OnFreshThread([] {
+        RecordingWindow window;
+        const WindowHandle gone = platform::CreateWindow(
+            [](WindowHandle, MessageId, platform::WParam, platform::LParam) { return 0; });
+        platform::DestroyWindow(gone);
+        size_t allocations = 1;
+        platform::Thread([&] {
+            const size_t before = platform_test::AllocationsOnThisThread();
+            for (int i = 0; i < 100; ++i) {
+                platform::PostMessage(window.handle, kProbe, 0, i);
+                platform::PostMessage(gone, kProbe, 0, i);
+                platform::PostMessage(platform::kNoWindow, kProbe, 0, i);
+            }
+            allocations = platform_test::AllocationsOnThisThread() - before;
+        }).Join();
+        EXPECT_EQ(allocations, 0u);
         ASSERT_TRUE(PumpUntil([&] { return window.Count(kProbe) == 100; }));
     });
 }

@@ -51,15 +51,19 @@ TEST(HighPassStageTest, ScaledFirstDifferenceWithSaturation) {
     EXPECT_TRUE(Filter(1.0f, {}).empty());
 }
 
-TEST(HighPassStageTest, BufferGrowsOnlyForBlocksAtLeastAsLargeAsItsCapacity) {
+TEST(HighPassStageTest, BufferGrowsOnlyForBlocksLargerThanItsCapacity) {
     HighPassStage stage;
-    std::vector<int16_t> input(100, 1);
+    std::vector<int16_t> input(300, 1);
     struct Step {
+        size_t reserve;  // 0: no Reserve before the block
         size_t samples;
         size_t capacity;
     };
-    const Step steps[] = {{50, 100}, {75, 100}, {100, 200}, {10, 200}};
+    const Step steps[] = {{0, 50, 100}, {0, 75, 100},   {0, 100, 100},   {0, 101, 202},
+                          {0, 10, 202}, {150, 10, 202}, {250, 250, 250}, {0, 251, 502}};
     for (const Step& step : steps) {
+        if (step.reserve != 0)
+            stage.Reserve(step.reserve);
         stage.Run(std::span<const int16_t>(input.data(), step.samples));
         EXPECT_EQ(stage.capacity(), step.capacity) << step.samples;
     }

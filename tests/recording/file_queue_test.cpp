@@ -1,0 +1,138 @@
+#include "recording/file_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "birds/bird.h"
+#include "platform/file.h"
+#include "platform/thread.h"
+#include "recording/audio_format.h"
+#include "recording/peak_recorder.h"
+#include "tests/recording/bird_fixture.h"
+#include "tests/recording/recorder_fixture.h"
+#include "tests/recording/test_folder.h"
+
+namespace warblex::test {
+namespace {
+
+// What one run left behind: every file (folder-relative name to contents), the totals, the
+// codes.
+struct Outcome {
+    std::map<std::string, std::string> files;
+    uint32_t kept = 0, discarded = 0, leftInTemp = 0, writeFailures = 0, lost = 0;
+    uint64_t bytesKept = 0;
+    std::vector<int> codes;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Four recordings under one name (the clock is fixed): the first is kept, the second stays in
+// the temporary folder (its name is taken), the third (too few peaks) and the one open at the
+// stop cannot be created.
+Outcome RunPeakSession(bool inBackground) {
+    TestFolder folder;
+    TestBird b(folder, "lark");
+    BirdSettings& settings = b.bird.Settings();
+    settings.SetLongValue(LongValueId::PreBufferSamples, 300);
+    settings.SetLongValue(LongValueId::PeakRecordDuration, 0);
+    settings.SetLongValue(LongValueId::PeakComparator, 3);
+    settings.SetLongValue(LongValueId::PeakThreshold, 1000);
+    settings.SetLongValue(LongValueId::RecordingCutOff, 60000);
+    PeakRecorder recorder;
+    recorder.SetClock(&FixedClock);
+    recorder.AttachBird(&b.bird);
+    recorder.WriteFilesInBackground(inBackground);
+    recorder.Start();
+    const std::vector<std::vector<int16_t>> blocks = {
+        Block(500, 7, 2), Block(700, 9, 1), Block(400, 3),  // kept: 3 peaks
+        Block(600, 5, 4), Block(200, 1),                    // kept, same name
+        Block(300, 2, 1), Block(100, 4),                    // deleted: 1 peak
+        Block(900, 6, 5), Block(800, 8, 1),                 // open at the stop: kept
+    };
+    for (const auto& block : blocks)
+        Feed(recorder, block);
+    recorder.Stop();
+
+    Outcome outcome;
+    for (const std::string& name : b.TempFiles())
+        outcome.files["temp/" + name] = ReadWholeFile(b.tempFolder + "/" + name);
+    for (const std::string& name : b.CompletedFiles())
+        outcome.files["done/" + name] = ReadWholeFile(b.completedFolder + "/" + name);
+    const BirdStatistics& totals = b.bird.Statistics();
+    outcome.kept = totals.filesKept.load();
+    outcome.discarded = totals.filesDiscarded.load();
+    outcome.leftInTemp = totals.filesLeftInTemp.load();
+    outcome.writeFailures = totals.writeFailures.load();
+    outcome.lost = totals.blocksLost.load();
+    outcome.bytesKept = totals.bytesKept.load();
+    outcome.codes = b.control.Codes();
+    return outcome;
+}
+
+TEST(FileQueueTest, WritingInTheBackgroundLeavesWhatWritingInlineLeaves) {
+    const Outcome inline_ = RunPeakSession(false);
+    const Outcome background = RunPeakSession(true);
+    EXPECT_EQ(inline_.files.size(), 2u);
+    EXPECT_EQ(inline_.writeFailures, 2u);
+    EXPECT_EQ(inline_.codes.size(), 8u);
+    EXPECT_TRUE(background == inline_);
+    EXPECT_EQ(background.files, inline_.files);
+    EXPECT_EQ(background.codes, inline_.codes);
+}
+
+// Holds every write of files under `heldFolder` while `holding` is set.
+std::string heldFolder;
+std::atomic<bool> holding{false};
+void HoldWrites(const std::string& path) {
+    while (holding.load() && path.rfind(heldFolder, 0) == 0)
+        platform::SleepMs(1);
+}
+
+TEST(FileQueueTest, AFullQueueLosesBlocksWithoutWaitingAndKeepsWhatItQueued) {
+    TestFolder folder;
+    TestBird b(folder, "wren");
+    FileQueue queue;
+    ASSERT_TRUE(queue.Start(FileDestination{&b.bird, b.tempFolder}, 0));
+    heldFolder = b.tempFolder;
+    holding.store(true);
+    platform::SetFileWriteHookForTesting(&HoldWrites);
+
+    // The writer thread is held at the header: blocks pile up until the queue refuses them.
+    QueuedFileWriter writer(queue);
+    writer.Begin("held", &b.bird.Statistics());
+    std::vector<int16_t> written;
+    int16_t next = 0;
+    size_t refused = 0;
+    for (int i = 0; refused < 3; ++i) {
+        std::vector<int16_t> block(kLargestBlockSamples);
+        for (int16_t& sample : block)
+            sample = next++;
+        writer.Process(block);
+        if (writer.blocksLost() > refused)
+            ++refused;
+        else
+            written.insert(written.end(), block.begin(), block.end());
+        ASSERT_LT(i, 1000);
+    }
+    EXPECT_GE(written.size(), size_t{FileQueue::kQueuedSeconds} * kSampleRate);
+    holding.store(false);
+    writer.End(FileEnding::Keep);
+    queue.Stop();
+    platform::SetFileWriteHookForTesting(nullptr);
+
+    EXPECT_EQ(b.bird.Statistics().blocksLost.load(), 3u);
+    EXPECT_EQ(b.bird.Statistics().filesKept.load(), 1u);
+    const std::string file = ReadWholeFile(b.completedFolder + "/wren_held.wav");
+    ASSERT_EQ(file.size(), 44 + written.size() * 2);
+    EXPECT_EQ(file.compare(
+                  44, std::string::npos,
+                  std::string(reinterpret_cast<const char*>(written.data()), written.size() * 2)),
+              0);
+}
+
+}  // namespace
+}  // namespace warblex::test
