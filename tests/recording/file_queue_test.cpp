@@ -30,9 +30,9 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-// Four recordings under one name (the clock is fixed): the first is kept, the second stays in
-// the temporary folder (its name is taken), the third (too few peaks) and the one open at the
-// stop cannot be created.
+// Four recordings under one name (the clock is fixed): the first is kept, the second is kept
+// as "_2" (its name is taken), the third (too few peaks) is deleted and the one open at the
+// stop is kept as "_3".
 Outcome RunPeakSession(bool inBackground) {
     TestFolder folder;
     TestBird b(folder, "lark");
@@ -76,8 +76,10 @@ Outcome RunPeakSession(bool inBackground) {
 TEST(FileQueueTest, WritingInTheBackgroundLeavesWhatWritingInlineLeaves) {
     const Outcome inline_ = RunPeakSession(false);
     const Outcome background = RunPeakSession(true);
-    EXPECT_EQ(inline_.files.size(), 2u);
-    EXPECT_EQ(inline_.writeFailures, 2u);
+    EXPECT_EQ(inline_.files.size(), 3u);
+    EXPECT_EQ(inline_.kept, 3u);
+    EXPECT_EQ(inline_.discarded, 1u);
+    EXPECT_EQ(inline_.writeFailures, 0u);
     EXPECT_EQ(inline_.codes.size(), 8u);
     EXPECT_TRUE(background == inline_);
     EXPECT_EQ(background.files, inline_.files);
