@@ -28,22 +28,24 @@ RunLoop::RunLoop(const NotificationLog& clock, RunSchedule& schedule,
 
 RunLoop::End RunLoop::Run() {
     // The time limit counts from here, once the engine runs, however long its start took.
-    const std::optional<double> end =
-        seconds_ ? std::optional<double>(clock_.SecondsSinceStart() + *seconds_) : std::nullopt;
+    // A plain flag and value rather than an optional: GCC's flow analysis at -O2 with the
+    // sanitizers takes the optional's value for possibly uninitialised.
+    const bool limited = seconds_.has_value();
+    const double end = limited ? clock_.SecondsSinceStart() + *seconds_ : 0.0;
     for (;;) {
         DispatchPendingMessages();
         if (signals_.Received())
             return End::StopSignal;
         const double now = clock_.SecondsSinceStart();
-        if (end && now >= *end)
+        if (limited && now >= end)
             return End::TimeUp;
         schedule_.RunDue(now);
         if (idleCheck_)
             idleCheck_();
 
         double wait = kLongestWaitSeconds;
-        if (end)
-            wait = std::min(wait, *end - now);
+        if (limited)
+            wait = std::min(wait, end - now);
         const double next = schedule_.NextDue();
         if (next >= 0)
             wait = std::min(wait, next - now);
