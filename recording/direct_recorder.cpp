@@ -34,7 +34,7 @@ bool DirectRecorder::StartCommand() {
     NotifyStarted();
     if (writer_ != nullptr)
         KeepAll();
-    StartFile({}, nullptr);
+    StartFile({}, {});
     recording_ = 1;
     UnlockSlaves(lock_);
     return true;

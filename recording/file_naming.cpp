@@ -15,11 +15,15 @@ std::string SafeFileNamePart(const std::string& birdName) {
     return safe;
 }
 
+BaseNameText BaseNameTextFromClock(const platform::LocalTime& now) {
+    BaseNameText name;
+    std::snprintf(name.text, sizeof name.text, "%s_%02d_%04d_%u", platform::MonthName(now.month),
+                  now.day, now.year, static_cast<unsigned>(now.MillisecondsSinceMidnight()));
+    return name;
+}
+
 std::string BaseNameFromClock(const platform::LocalTime& now) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s_%02d_%04d_%u", platform::MonthName(now.month), now.day,
-                  now.year, static_cast<unsigned>(now.MillisecondsSinceMidnight()));
-    return text;
+    return std::string(BaseNameTextFromClock(now).View());
 }
 
 RecordingPaths MakeRecordingPaths(const std::string& birdName, const std::string& baseName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/local_time.h"
 
@@ -20,6 +21,14 @@ std::string SafeFileNamePart(const std::string& birdName);
 // The time part shared by a recording and its slaves' recordings: the local date as
 // "December_07_2026_" followed by the milliseconds since local midnight.
 std::string BaseNameFromClock(const platform::LocalTime& now);
+
+// The same name formed in a buffer of the caller's, for the audio thread, which allocates
+// nothing.
+struct BaseNameText {
+    char text[64];
+    std::string_view View() const { return text; }
+};
+BaseNameText BaseNameTextFromClock(const platform::LocalTime& now);
 
 // "<folder>/<bird>_<base>.wav" in the temporary and the completed folder.
 RecordingPaths MakeRecordingPaths(const std::string& birdName, const std::string& baseName,

@@ -75,7 +75,7 @@ void PeakRecorder::CheckCounterTrigger() {
 }
 
 void PeakRecorder::StartPeakFile(std::span<const int16_t> block) {
-    StartFile(block, nullptr);
+    StartFile(block, {});
     currentMs_ = MillisecondsOfBytes(writer_->bytesWritten());
     writer_->ArmCutOff(static_cast<uint32_t>(holdMs_.load(std::memory_order_relaxed)));
 }

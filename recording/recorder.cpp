@@ -91,9 +91,11 @@ void Recorder::AttachBird(Bird* bird) {
         !tempFolder.empty() && platform::DirectoryExists(tempFolder) ? tempFolder : std::string();
 }
 
-void Recorder::StartFile(std::span<const int16_t> block, const std::string* baseName) {
+void Recorder::StartFile(std::span<const int16_t> block, std::string_view baseName) {
     platform::CriticalSectionLock hold(lock_);
-    const std::string base = baseName != nullptr ? *baseName : BaseNameFromClock(clock_());
+    const BaseNameText fromClock =
+        baseName.empty() ? BaseNameTextFromClock(clock_()) : BaseNameText{};
+    const std::string_view base = baseName.empty() ? fromClock.View() : baseName;
     ReleaseWriter();
     if (fileQueue_.running() && !monitorOnly()) {
         // The writer thread creates the file; a recording the queue has no room for is lost,
@@ -103,14 +105,14 @@ void Recorder::StartFile(std::span<const int16_t> block, const std::string* base
     } else {
         // A file that cannot be created leaves a writer that records nothing; the recording
         // logic runs on regardless.
-        ownWriter_ = OpenRecordingFile(destination_, base, monitorOnly());
+        ownWriter_ = OpenRecordingFile(destination_, std::string(base), monitorOnly());
         writer_ = ownWriter_.get();
     }
     preBuffer_.WriteTo(*writer_);
     if (!block.empty())
         writer_->Process(block);
     for (SlaveRecorder* slave : slaves_) {
-        slave->StartFile({}, &base);
+        slave->StartFile({}, base);
         slave->SetRecording(true);
     }
 }

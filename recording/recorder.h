@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "birds/settings_store.h"
@@ -76,9 +77,9 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     // Takes the bird's display link and the settings read once per engine start.
     virtual void AttachBird(Bird* bird);
     // Names and opens a new file, writes the pre-buffer and the block (which may be empty),
-    // and starts the slaves' files under the same base name. A null `baseName` is made from
+    // and starts the slaves' files under the same base name. An empty `baseName` is made from
     // the local clock.
-    virtual void StartFile(std::span<const int16_t> block, const std::string* baseName);
+    virtual void StartFile(std::span<const int16_t> block, std::string_view baseName);
 
     // SettingsListener: the mute flag.
     void OnGetLong(SettingsStore& store, int32_t id, int32_t& value) override;

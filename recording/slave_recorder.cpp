@@ -78,7 +78,7 @@ void SlaveRecorder::Stop() {
     Recorder::Stop();
 }
 
-void SlaveRecorder::StartFile(std::span<const int16_t> block, const std::string* baseName) {
+void SlaveRecorder::StartFile(std::span<const int16_t> block, std::string_view baseName) {
     platform::CriticalSectionLock hold(lock_);
     lastDurationMs_.store(durationMs(), std::memory_order_relaxed);
     Recorder::StartFile(block, baseName);

@@ -26,7 +26,7 @@ class SlaveRecorder : public Recorder {
     void Stop() override;
     // The first other recorder whose bird's identity is this bird's master identity.
     void FindMaster(const std::vector<Recorder*>& recorders) override;
-    void StartFile(std::span<const int16_t> block, const std::string* baseName) override;
+    void StartFile(std::span<const int16_t> block, std::string_view baseName) override;
 
     std::string StatusText(int32_t displayMode) const override;
 

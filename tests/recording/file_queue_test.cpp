@@ -13,6 +13,7 @@
 #include "platform/thread.h"
 #include "recording/audio_format.h"
 #include "recording/peak_recorder.h"
+#include "tests/platform/allocation_count.h"
 #include "tests/recording/bird_fixture.h"
 #include "tests/recording/recorder_fixture.h"
 #include "tests/recording/test_folder.h"
@@ -134,6 +135,34 @@ TEST(FileQueueTest, AFullQueueLosesBlocksWithoutWaitingAndKeepsWhatItQueued) {
                   44, std::string::npos,
                   std::string(reinterpret_cast<const char*>(written.data()), written.size() * 2)),
               0);
+}
+
+TEST(FileQueueTest, RecordingsWrittenInTheBackgroundAllocateNothingOnTheAudioThread) {
+    TestFolder folder;
+    TestBird b(folder, "pipit");
+    BirdSettings& settings = b.bird.Settings();
+    settings.SetLongValue(LongValueId::PreBufferSamples, 300);
+    settings.SetLongValue(LongValueId::PeakRecordDuration, 0);
+    settings.SetLongValue(LongValueId::PeakComparator, 1);
+    settings.SetLongValue(LongValueId::PeakThreshold, 1000);
+    PeakRecorder recorder;
+    recorder.AttachBird(&b.bird);
+    recorder.WriteFilesInBackground(true);
+    recorder.Start();
+    const std::vector<int16_t> loud = Block(441, 7, 3);
+    const std::vector<int16_t> quiet = Block(441, 7);
+    // The first recording warms up what a thread sets up once (its queue of messages).
+    recorder.Process(loud);
+    recorder.Process(quiet);
+    const size_t before = platform_test::AllocationsOnThisThread();
+    for (int i = 0; i < 5; ++i) {
+        recorder.Process(loud);   // starts a recording: names, opens, posts
+        recorder.Process(loud);   // continues it
+        recorder.Process(quiet);  // ends it: keeps and posts
+    }
+    EXPECT_EQ(platform_test::AllocationsOnThisThread() - before, 0u);
+    recorder.Stop();
+    EXPECT_EQ(b.CompletedFiles().size(), 6u);
 }
 
 }  // namespace
