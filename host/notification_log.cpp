@@ -21,9 +21,23 @@ double NotificationLog::SecondsSinceStart() const {
 
 void NotificationLog::EngineNotification(int32_t code) {
     Record(false, "", code, EngineEventText(code));
+    if (holding_ && (code == static_cast<int32_t>(EngineEvent::Started) ||
+                     code == static_cast<int32_t>(EngineEvent::NotStarted))) {
+        holding_ = false;
+        for (const Held& held : held_)
+            Record(true, held.bird, held.code, BirdEventText(held.code));
+        held_.clear();
+    }
 }
 
 void NotificationLog::BirdNotification(const std::string& bird, int32_t code) {
+    // The start's own bird codes (an invalid driver or folder) come before its report.
+    const bool fromAudio = code != static_cast<int32_t>(BirdEvent::InvalidDriver) &&
+                           code != static_cast<int32_t>(BirdEvent::InvalidTempPath);
+    if (holding_ && fromAudio) {
+        held_.push_back({bird, code});
+        return;
+    }
     Record(true, bird, code, BirdEventText(code));
 }
 

@@ -30,6 +30,11 @@ class NotificationLog {
     void StartClock();
     double SecondsSinceStart() const;
 
+    // From here until the engine's start is reported (code 3 or 5), notifications that only
+    // audio raises are held back and then recorded after it: the audio runs before the host's
+    // report of the start can be posted, but a reader of the run expects the start first.
+    void HoldAudioNotificationsUntilStartReported() { holding_ = true; }
+
     void EngineNotification(int32_t code);
     void BirdNotification(const std::string& bird, int32_t code);
     void StatusLine(const std::string& bird, const std::string& line);
@@ -43,6 +48,12 @@ class NotificationLog {
     std::ostream* events_;
     std::chrono::steady_clock::time_point start_;
     std::vector<Entry> entries_;
+    bool holding_ = false;
+    struct Held {
+        std::string bird;
+        int32_t code;
+    };
+    std::vector<Held> held_;
 };
 
 }  // namespace warblex::host

@@ -149,6 +149,7 @@ class SessionRun {
     // Starts the engine as the engine control does (a start followed by code 3 or 5).
     bool Start(const platform::StopSignals& signals) {
         log_.StartClock();
+        log_.HoldAudioNotificationsUntilStartReported();
         for (const auto& bird : birds_)
             WarnOfPreBufferBeyondCutOff(*bird);
         startWatch_.emplace(signals);

@@ -15,8 +15,9 @@ FileQueue::~FileQueue() {
 bool FileQueue::Start(const FileDestination& destination, size_t preBufferSamples) {
     Stop();
     destination_ = destination;
-    sampleCapacity_ =
-        preBufferSamples + static_cast<size_t>(kQueuedSeconds) * kSampleRate + kLargestBlockSamples;
+    static_assert(size_t{kQueuedSeconds} * kSampleRate >= kLargestBlockSamples,
+                  "an empty queue takes the largest block");
+    sampleCapacity_ = preBufferSamples + static_cast<size_t>(kQueuedSeconds) * kSampleRate;
     scratchCapacity_ = kLargestBlockSamples;
     jobBuffer_ = platform::PageBuffer(kJobCapacity * sizeof(Job));
     sampleBuffer_ = platform::PageBuffer(sampleCapacity_ * sizeof(int16_t));

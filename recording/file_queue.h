@@ -42,8 +42,12 @@ namespace warblex {
 // its final place and the statistics are final.
 class FileQueue {
   public:
-    static constexpr uint32_t kQueuedSeconds = 8;
-    static constexpr size_t kJobCapacity = 8192;
+    // Audio a queue holds, besides the pre-buffer: enough to ride out a slow disk for a few
+    // seconds, small enough that hundreds of birds fit in little memory (the rings' pages are
+    // all touched once they have wrapped).
+    static constexpr uint32_t kQueuedSeconds = 4;
+    // Jobs: one per block, so 2048 cover the queued seconds even in blocks of 86 samples.
+    static constexpr size_t kJobCapacity = 2048;
     static constexpr size_t kNameSlots = 8;
     static constexpr size_t kMaxBaseName = 120;
     // Longest sleep of an idle writer thread between looks at its queue.

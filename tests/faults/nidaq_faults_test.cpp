@@ -23,7 +23,10 @@ using testing::PumpPending;
 struct TaskFaults {
     std::string name;
     std::string faults;  // the TOML inline table's contents
-    std::string clock = "fast";
+    // The realtime clock's speed: 20 times real time is quick, yet never faster than the
+    // recorders' files can be written, so that a file holds every sample whatever else the
+    // machine is doing; 1 where a test needs the pace of a device.
+    int speed = 20;
 };
 
 class NidaqFaultsTest : public ::testing::Test {
@@ -62,7 +65,8 @@ class NidaqFaultsTest : public ::testing::Test {
         std::ofstream out(store);
         out << "[[device]]\nname = \"Dev1\"\nsimulated = true\n";
         for (const TaskFaults& task : inputs) {
-            out << "\n[[task]]\nname = \"" << task.name << "\"\nclock = \"" << task.clock << "\"\n"
+            out << "\n[[task]]\nname = \"" << task.name
+                << "\"\nclock = \"realtime\"\nspeed = " << task.speed << "\n"
                 << "channels = [\"Dev1_ai0\"]\n";
             if (!task.faults.empty())
                 out << "faults = { " << task.faults << " }\n";
@@ -187,9 +191,8 @@ TEST_F(NidaqFaultsTest, ATaskThatDoesNotStartFailsAfterTheStartWaitAndTheOthersR
 }
 
 TEST_F(NidaqFaultsTest, ReadsThatFailEveryFewBlocksLoseNoSample) {
-    // In real time, as a device delivers: a fast clock is paced by nothing now that the capture
-    // never waits for the disk, and recordings of one millisecond would share a name.
-    WriteStore({{"wbinput_flaky", "read_fails_every = 3", "realtime"}});
+    // At the pace of a device.
+    WriteStore({{"wbinput_flaky", "read_fails_every = 3", 1}});
     ASSERT_EQ(LoadModule(), 1u);
     FaultBird& b = AddBird("flaky", 0);
     ASSERT_TRUE(engine->Start());
@@ -203,7 +206,7 @@ TEST_F(NidaqFaultsTest, ReadsThatFailEveryFewBlocksLoseNoSample) {
 
 TEST_F(NidaqFaultsTest, AHungReadIsGivenUpWithinTheBoundedStop) {
     // In real time, so that the five blocks come after the engine has started delivering.
-    WriteStore({{"wbinput_hangs", "read_hangs_after = 5", "realtime"}});
+    WriteStore({{"wbinput_hangs", "read_hangs_after = 5", 1}});
     ASSERT_EQ(LoadModule(), 1u);
     FaultBird& b = AddBird("hangs", 0);
     ASSERT_TRUE(engine->Start());

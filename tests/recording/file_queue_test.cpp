@@ -121,7 +121,9 @@ TEST(FileQueueTest, AFullQueueLosesBlocksWithoutWaitingAndKeepsWhatItQueued) {
             written.insert(written.end(), block.begin(), block.end());
         ASSERT_LT(i, 1000);
     }
-    EXPECT_GE(written.size(), size_t{FileQueue::kQueuedSeconds} * kSampleRate);
+    // Everything up to the queued seconds, but for the part of the first refused block that fit.
+    EXPECT_GE(written.size() + kLargestBlockSamples,
+              size_t{FileQueue::kQueuedSeconds} * kSampleRate);
     holding.store(false);
     writer.End(FileEnding::Keep);
     queue.Stop();

@@ -531,7 +531,7 @@ int32 DAQmxReadAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, float64 t
         if (config.clock == Clock::Realtime) {
             const double due =
                 static_cast<double>(task->position - task->positionAtStart + numSampsPerChan) /
-                config.rate;
+                (config.rate * config.speed);
             const int32 status = WaitUntil(*task, lock, task->clockStart + Seconds(due), timeout);
             if (status != DAQmxSuccess) {
                 return status;
@@ -601,7 +601,7 @@ int32 DAQmxWriteAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, bool32 a
         SteadyClock::time_point played{};
         if (config.clock == Clock::Realtime) {
             played = std::max(task->outputFree, SteadyClock::now()) +
-                     Seconds(static_cast<double>(numSampsPerChan) / config.rate);
+                     Seconds(static_cast<double>(numSampsPerChan) / (config.rate * config.speed));
             if (timeout >= 0.0 && played > SteadyClock::now() + Seconds(timeout)) {
                 const int32 status = WaitUntil(*task, lock, played, timeout);
                 return status == DAQmxSuccess ? DAQmxErrorTimeout : status;

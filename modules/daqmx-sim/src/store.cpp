@@ -337,6 +337,8 @@ class Parser {
                 }
             } else if (k == "rate") {
                 ok = Number(node, k, 0.0, false, 10e6, task.rate);
+            } else if (k == "speed") {
+                ok = Number(node, k, 1.0, true, 10000.0, task.speed);
             } else if (k == "offset") {
                 ok = Integer(node, k, 0, INT64_MAX / 4, task.offset);
             } else if (k == "channels") {

@@ -53,6 +53,9 @@ struct TaskConfig {
     Direction direction = Direction::Input;
     Clock clock = Clock::Realtime;
     double rate = 44100.0;
+    // The realtime clock runs this many times faster than real time: a paced stand-in for a
+    // fast device, for runs that must be quick yet never outrun a reader that keeps up.
+    double speed = 1.0;
     int64_t offset = 0;  // index of the first sample the sources produce
     std::vector<std::string> channels;
     std::vector<SourceConfig> sources;  // one per input channel, in channel order (filled up)
