@@ -71,7 +71,16 @@ void FileQueue::PushJob(const Job& job) {
     const uint64_t tail = jobTail_.load(std::memory_order_relaxed);
     jobs_[tail % kJobCapacity] = job;
     jobTail_.store(tail + 1, std::memory_order_release);
-    wake_.Signal();
+    // Blocks are written in batches: the writer is woken for them once an eighth of a ring is
+    // in use, else it takes them when its idle wait ends (kIdleMs), which spares a wake-up and
+    // a sleep per block. The end of a recording and a notification wake it at once, so that
+    // files and codes keep their timing.
+    const bool batchable = job.kind == JobKind::Open || job.kind == JobKind::Write;
+    const uint64_t queuedSamples = sampleTail_ - sampleHead_.load(std::memory_order_acquire);
+    if (!batchable || queuedSamples >= sampleCapacity_ / 8 ||
+        FreeJobs() <= kJobCapacity - kJobCapacity / 8) {
+        wake_.Signal();
+    }
 }
 
 bool FileQueue::Open(std::string_view baseName) {
