@@ -78,13 +78,17 @@ TEST_F(FolderFaultsTest, ATemporaryFolderRemovedWhileRecordingIsMadeAgain) {
     EXPECT_TRUE(fs::is_directory(b->temp));
     const auto files = FilesIn(b->completed);
     EXPECT_EQ(files.size(), b->bird.Statistics().filesKept.load());
+    // Every file ran to the one-second cut-off but the one the stop ended, kept with what it
+    // held by then.
+    size_t shortFiles = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         EXPECT_TRUE(IsCompleteWav(file));
         const SndfileContents contents = ReadWithSndfile(file);
-        EXPECT_GE(contents.samples.size(), 44100u);
+        shortFiles += contents.samples.size() < 44100u ? 1 : 0;
         EXPECT_EQ(FirstRampBreak(contents.samples), contents.samples.size());
     }
+    EXPECT_LE(shortFiles, 1u);
 }
 
 TEST_F(FolderFaultsTest, AnUnusableCompletedFolderLeavesWholeFilesInTheTemporaryFolder) {
