@@ -29,6 +29,28 @@ void IoModule::ResetTable() {
 }
 
 bool IoModule::Load(const std::string& path) {
+    return LoadTried(path, TrialLoads({path}).front());
+}
+
+std::vector<platform::LibraryTrial> IoModule::TrialLoads(const std::vector<std::string>& paths) {
+    // A truncated file is refused before any trial; only whole libraries are worth a probe.
+    std::vector<std::string> whole;
+    std::vector<size_t> wholeIndex;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (platform::IsCompleteSharedLibraryFile(paths[i])) {
+            whole.push_back(paths[i]);
+            wholeIndex.push_back(i);
+        }
+    }
+    std::vector<platform::LibraryTrial> trials(paths.size(), platform::LibraryTrial::NotTried);
+    const std::vector<platform::LibraryTrial> tried =
+        platform::TryLoadLibraries(whole, IO_GET_THE_DRIVER_NAME, kTrialLoadTimeoutMs);
+    for (size_t i = 0; i < tried.size(); ++i)
+        trials[wholeIndex[i]] = tried[i];
+    return trials;
+}
+
+bool IoModule::LoadTried(const std::string& path, platform::LibraryTrial trial) {
     Unload();
     // A reloaded library lists its devices afresh; the old descriptors may be stale.
     ClearDevices();
@@ -40,10 +62,9 @@ bool IoModule::Load(const std::string& path) {
     // parts are touched; such a file is no module.
     if (!platform::IsCompleteSharedLibraryFile(path))
         return Refuse("not a whole shared library of this system");
-    // A whole file can still be corrupt enough to crash the loader; it is tried in a copy of
-    // the process first. When no copy can be started the library is loaded as it is.
-    const platform::LibraryTrial trial =
-        platform::TryLoadLibrary(path, IO_GET_THE_DRIVER_NAME, kTrialLoadTimeoutMs);
+    // A whole file can still be corrupt enough to crash the loader, or its constructors may
+    // end or stall the process; it has been tried in a probe process first. When no probe
+    // could be started the library is loaded as it is.
     if (trial != platform::LibraryTrial::Loads && trial != platform::LibraryTrial::NotTried)
         return Refuse(std::string("trial load: ") + platform::LibraryTrialText(trial));
     if (!library_.Load(path, /*neverUnmap=*/true))

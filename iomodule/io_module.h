@@ -10,6 +10,7 @@
 #include "iomodule/io_module_interface.h"
 #include "iomodule/io_stream.h"
 #include "platform/dynamic_library.h"
+#include "platform/library_trial.h"
 
 struct DeviceSelection;
 
@@ -27,6 +28,12 @@ class IoModule {
     // eleven slots are set, Init succeeds; then enumerates its devices. False (and unloaded)
     // otherwise. A module object may be loaded again.
     bool Load(const std::string& path);
+    // Load, given the outcome of the file's trial load already made (TrialLoads, for the
+    // catalogue, which tries a whole folder at once).
+    bool LoadTried(const std::string& path, platform::LibraryTrial trial);
+    // The trial loads of `paths` (whole shared libraries only; NotTried for the others), made
+    // side by side.
+    static std::vector<platform::LibraryTrial> TrialLoads(const std::vector<std::string>& paths);
     // Term when initialised, frees the library, resets the table to its initial state.
     void Unload();
     bool IsLoaded() const { return library_.IsLoaded(); }

@@ -63,9 +63,13 @@ void IoModuleCatalogue::LoadAll() {
 void IoModuleCatalogue::LoadFrom(const std::string& baseFolder) {
     if (loaded_)
         return;
-    for (const std::string& path : ScanModuleFolder(baseFolder, &entriesLeftUnexamined_)) {
+    const std::vector<std::string> paths = ScanModuleFolder(baseFolder, &entriesLeftUnexamined_);
+    // All trial loads at once: a stalling file costs one time-out for the folder, not one each.
+    const std::vector<platform::LibraryTrial> trials = IoModule::TrialLoads(paths);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         auto module = std::make_unique<IoModule>();
-        if (!module->Load(path)) {
+        if (!module->LoadTried(path, trials[i])) {
             rejected_.push_back({path, module->LoadProblem()});
             continue;
         }

@@ -63,14 +63,22 @@ const char* LibraryTrialText(LibraryTrial trial) {
     return "unknown";
 }
 
-LibraryTrial TryLoadLibrary(const std::string& path, const char* symbol, uint32_t timeoutMs) {
-    const std::string probe = ProbePath();
-    if (probe.empty())
-        return LibraryTrial::NotTried;
+namespace {
+
+// One probe process, from its start to the verdict.
+struct Probe {
+    size_t index = 0;
+    pid_t child = -1;
+    int report = -1;  // read end of the probe's standard output
+    uint32_t waitedMs = 0;
+};
+
+// Starts the probe for `path`; false (and nothing left open) when it cannot be started.
+bool StartProbe(const std::string& probe, const std::string& path, const char* symbol,
+                Probe& started) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return LibraryTrial::NotTried;
-
+        return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
@@ -79,35 +87,20 @@ LibraryTrial TryLoadLibrary(const std::string& path, const char* symbol, uint32_
     std::string probeText = probe;
     std::string pathText = path;
     char* argv[] = {probeText.data(), pathText.data(), symbolText.data(), nullptr};
-    pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, probe.c_str(), &actions, nullptr, argv, environ);
+    const int spawned =
+        ::posix_spawn(&started.child, probe.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(report[1]);
     if (spawned != 0) {
         ::close(report[0]);
-        return LibraryTrial::NotTried;
+        return false;
     }
+    started.report = report[0];
+    return true;
+}
 
-    int status = 0;
-    const timespec pause{0, 1000000};  // 1 ms
-    for (uint32_t waited = 0;; ++waited) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            break;
-        if (done < 0) {
-            ::close(report[0]);
-            return LibraryTrial::NotTried;
-        }
-        if (waited >= timeoutMs) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ::close(report[0]);
-            return LibraryTrial::Crashes;
-        }
-        ::nanosleep(&pause, nullptr);
-    }
-    const std::string said = ReadAll(report[0]);
-    ::close(report[0]);
+// The verdict on a probe that has ended with `status`.
+LibraryTrial VerdictOf(int status, const std::string& said) {
     if (!WIFEXITED(status))
         return LibraryTrial::Crashes;
     if (WEXITSTATUS(status) == kProbeDoesNotLoadStatus)
@@ -116,6 +109,63 @@ LibraryTrial TryLoadLibrary(const std::string& path, const char* symbol, uint32_
     if (WEXITSTATUS(status) == 0 && said == kProbeLoadedToken)
         return LibraryTrial::Loads;
     return LibraryTrial::Crashes;
+}
+
+}  // namespace
+
+LibraryTrial TryLoadLibrary(const std::string& path, const char* symbol, uint32_t timeoutMs) {
+    return TryLoadLibraries({path}, symbol, timeoutMs).front();
+}
+
+std::vector<LibraryTrial> TryLoadLibraries(const std::vector<std::string>& paths,
+                                           const char* symbol, uint32_t timeoutMs) {
+    std::vector<LibraryTrial> trials(paths.size(), LibraryTrial::NotTried);
+    const std::string probe = ProbePath();
+    if (probe.empty())
+        return trials;
+
+    std::vector<Probe> running;
+    size_t next = 0;
+    const timespec pause{0, 1000000};  // 1 ms
+    while (next < paths.size() || !running.empty()) {
+        while (next < paths.size() && running.size() < kTrialsAtOnce) {
+            Probe started;
+            started.index = next;
+            if (StartProbe(probe, paths[next], symbol, started))
+                running.push_back(started);
+            ++next;
+        }
+        for (size_t i = 0; i < running.size();) {
+            Probe& p = running[i];
+            int status = 0;
+            const pid_t done = ::waitpid(p.child, &status, WNOHANG);
+            bool ended = true;
+            if (done == p.child) {
+                trials[p.index] = VerdictOf(status, ReadAll(p.report));
+            } else if (done < 0) {
+                trials[p.index] = LibraryTrial::NotTried;
+            } else if (p.waitedMs >= timeoutMs) {
+                ::kill(p.child, SIGKILL);
+                ::waitpid(p.child, &status, 0);
+                trials[p.index] = LibraryTrial::Crashes;
+            } else {
+                ended = false;
+            }
+            if (ended) {
+                ::close(p.report);
+                running[i] = running.back();
+                running.pop_back();
+            } else {
+                ++i;
+            }
+        }
+        if (!running.empty()) {
+            ::nanosleep(&pause, nullptr);
+            for (Probe& p : running)
+                ++p.waitedMs;
+        }
+    }
+    return trials;
 }
 
 }  // namespace platform

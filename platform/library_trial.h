@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +30,13 @@ const char* LibraryTrialText(LibraryTrial trial);
 // writes nothing to this process's output and is killed when it takes longer than
 // `timeoutMs`. NotTried when the probe program is missing or cannot be started.
 LibraryTrial TryLoadLibrary(const std::string& path, const char* symbol, uint32_t timeoutMs);
+
+// TryLoadLibrary for every path, the result of paths[i] in [i]. Up to kTrialsAtOnce probes
+// run at the same time, each with its own `timeoutMs`: a folder of libraries whose
+// constructors stall costs about one time-out, not one per file.
+std::vector<LibraryTrial> TryLoadLibraries(const std::vector<std::string>& paths,
+                                           const char* symbol, uint32_t timeoutMs);
+inline constexpr size_t kTrialsAtOnce = 16;
 
 // The probe program's file name, and how it reports.
 inline constexpr const char* kProbeProgramName = "warblex-library-probe";
