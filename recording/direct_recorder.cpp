@@ -75,6 +75,15 @@ int32_t DirectRecorder::lastDurationMs() const {
     return lastDurationMs_;
 }
 
+void DirectRecorder::DrawStatus(int32_t displayMode, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, DrawingSurface* surface) {
+    platform::CriticalSectionLock hold(lock_);
+    DrawStatusLines(
+        surface,
+        DirectStatusLines(recording_ != 0, durationMs_, lastDurationMs_, displayMode).text(), left,
+        top, right, bottom);
+}
+
 std::string DirectRecorder::StatusText(int32_t displayMode) const {
     platform::CriticalSectionLock hold(lock_);
     return DirectStatusText(recording_ != 0, durationMs_, lastDurationMs_, displayMode);

@@ -17,6 +17,8 @@ class DirectRecorder : public Recorder {
     // dropped and goes no further down the chain.
     void OnSetLong(SettingsStore& store, int32_t id, int32_t value) override;
 
+    void DrawStatus(int32_t displayMode, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    DrawingSurface* surface) override;
     std::string StatusText(int32_t displayMode) const override;
     bool recording() const;
     int32_t durationMs() const;

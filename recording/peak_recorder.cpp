@@ -2,6 +2,7 @@
 
 #include "birds/bird.h"
 #include "recording/audio_format.h"
+#include "recording/drawing_surface.h"
 
 namespace warblex {
 
@@ -175,8 +176,19 @@ std::string PeakRecorder::StatusText(int32_t displayMode) const {
     return PeakStatusText(Status(), displayMode);
 }
 
-// The threshold lines (ThresholdLineRows) and the text are drawn once the display layer
-// provides surfaces.
-void PeakRecorder::DrawStatus(int32_t, int32_t, int32_t, int32_t, int32_t, DrawingSurface*) {}
+void PeakRecorder::DrawStatus(int32_t displayMode, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom, DrawingSurface* surface) {
+    if (surface == nullptr || displayMode < 1 || displayMode > 3)
+        return;
+    const PeakStatus status = Status();
+    // A rectangle with no height has no rows for the lines; the text is drawn all the same.
+    if (const std::optional<ThresholdRows> rows =
+            ThresholdLineRows(status.threshold, top, bottom)) {
+        constexpr SurfaceColor kThresholdLineColor{160, 0, 0};
+        for (const int32_t row : {rows->upper, rows->lower})
+            surface->DrawLine(0, row, right, row, PenStyle::Dotted, 1, kThresholdLineColor);
+    }
+    DrawStatusLines(surface, PeakStatusLines(status, displayMode).text(), left, top, right, bottom);
+}
 
 }  // namespace warblex

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace warblex {
 
-// The drawing surface of the display layer; the recorders only pass it through.
 class DrawingSurface;
 
 // What a view reads of a recorder: the block being shown and the recorder's status text.
@@ -27,6 +27,12 @@ class SampleBlock {
 
     const int16_t* samples = nullptr;
     int32_t bytes = 0;
+
+  protected:
+    // Draws status lines as the recorders do: from the rectangle's top left corner, one line
+    // per CR LF. Nothing for empty text or no surface.
+    static void DrawStatusLines(DrawingSurface* surface, std::string_view lines, int32_t left,
+                                int32_t top, int32_t right, int32_t bottom);
 };
 
 }  // namespace warblex

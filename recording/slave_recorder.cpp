@@ -97,6 +97,17 @@ std::string SlaveRecorder::masterText() const {
     return masterText_;
 }
 
+void SlaveRecorder::DrawStatus(int32_t displayMode, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, DrawingSurface* surface) {
+    // The master text is read in place, under the lock that guards it.
+    platform::CriticalSectionLock hold(lock_);
+    DrawStatusLines(
+        surface,
+        SlaveStatusLines(recording(), masterText_, durationMs(), lastDurationMs(), displayMode)
+            .text(),
+        left, top, right, bottom);
+}
+
 std::string SlaveRecorder::StatusText(int32_t displayMode) const {
     return SlaveStatusText(recording(), masterText(), durationMs(), lastDurationMs(), displayMode);
 }

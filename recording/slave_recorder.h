@@ -28,6 +28,8 @@ class SlaveRecorder : public Recorder {
     void FindMaster(const std::vector<Recorder*>& recorders) override;
     void StartFile(std::span<const int16_t> block, std::string_view baseName) override;
 
+    void DrawStatus(int32_t displayMode, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    DrawingSurface* surface) override;
     std::string StatusText(int32_t displayMode) const override;
 
     bool recording() const { return recording_.load(std::memory_order_relaxed) != 0; }

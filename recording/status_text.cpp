@@ -1,43 +1,59 @@
 #include "recording/status_text.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace warblex {
 namespace {
 
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
-std::string DurationLine(int32_t durationMs, int32_t lastDurationMs) {
-    return Format(" Duration:(%d ms) Last Duration:(%d ms)\r\n", durationMs, lastDurationMs);
+void AppendDurationLine(StatusLines& lines, int32_t durationMs, int32_t lastDurationMs) {
+    lines.AppendFormat(" Duration:(%d ms) Last Duration:(%d ms)\r\n", durationMs, lastDurationMs);
 }
 
 }  // namespace
 
-std::string PeakStatusText(const PeakStatus& s, int32_t displayMode) {
-    std::string text;
+void StatusLines::Append(std::string_view text) {
+    const size_t count = std::min(text.size(), kCapacity - length_);
+    std::memcpy(text_ + length_, text.data(), count);
+    length_ += count;
+    text_[length_] = '\0';
+}
+
+void StatusLines::AppendFormat(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = std::vsnprintf(text_ + length_, kCapacity + 1 - length_, format, arguments);
+    va_end(arguments);
+    if (written > 0)
+        length_ = std::min(length_ + static_cast<size_t>(written), kCapacity);
+}
+
+StatusLines PeakStatusLines(const PeakStatus& s, int32_t displayMode) {
+    StatusLines lines;
     if (displayMode == 1) {
-        text = Format(
+        lines.AppendFormat(
             " Duration:(%d ms) Threshold:(%d) \r\n Peak Comparator:(%u) \r\n Peak Count: %u\r\n"
             " Current Threshold Duration: %d",
             s.holdMs, s.threshold, s.comparator, s.peakCount, static_cast<int32_t>(s.currentMs));
     } else if (displayMode == 2) {
-        text = Format(" Peak Count: %u\r\n Current Threshold Duration: %d", s.peakCount,
-                      static_cast<int32_t>(s.currentMs));
+        lines.AppendFormat(" Peak Count: %u\r\n Current Threshold Duration: %d", s.peakCount,
+                           static_cast<int32_t>(s.currentMs));
     } else {
-        return text;
+        return lines;
     }
-    text += Format(
+    lines.AppendFormat(
         "\r\n Last Session: Duration(%.5u ms) Peaks(%.5u ms)\r\n Last Peak Count(%u samples)",
         static_cast<uint32_t>(s.lastDurationMs), static_cast<uint32_t>(s.lastPeakMs),
         s.lastPeakCount);
-    text += s.lastInTolerance == 1 ? "\r\n Last Session In Tolerence Level"
-                                   : "\r\n Last Session Not In Tolerence Level";
-    return text;
+    lines.Append(s.lastInTolerance == 1 ? "\r\n Last Session In Tolerence Level"
+                                        : "\r\n Last Session Not In Tolerence Level");
+    return lines;
+}
+
+std::string PeakStatusText(const PeakStatus& status, int32_t displayMode) {
+    return std::string(PeakStatusLines(status, displayMode).text());
 }
 
 std::optional<ThresholdRows> ThresholdLineRows(int32_t threshold, int32_t top, int32_t bottom) {
@@ -52,27 +68,41 @@ std::optional<ThresholdRows> ThresholdLineRows(int32_t threshold, int32_t top, i
                          static_cast<int32_t>(static_cast<float>(32767 - threshold) * k)};
 }
 
-std::string DirectStatusText(bool recording, int32_t durationMs, int32_t lastDurationMs,
-                             int32_t displayMode) {
-    if (displayMode == 1) {
-        return std::string(recording ? " Direct Record Mode: Recording\r\n"
-                                     : " Direct Record Mode: Idle\r\n") +
-               DurationLine(durationMs, lastDurationMs);
-    }
-    if (displayMode == 2)
-        return DurationLine(durationMs, lastDurationMs);
-    return {};
+StatusLines DirectStatusLines(bool recording, int32_t durationMs, int32_t lastDurationMs,
+                              int32_t displayMode) {
+    StatusLines lines;
+    if (displayMode == 1)
+        lines.Append(recording ? " Direct Record Mode: Recording\r\n"
+                               : " Direct Record Mode: Idle\r\n");
+    if (displayMode == 1 || displayMode == 2)
+        AppendDurationLine(lines, durationMs, lastDurationMs);
+    return lines;
 }
 
-std::string SlaveStatusText(bool recording, const std::string& masterText, int32_t durationMs,
-                            int32_t lastDurationMs, int32_t displayMode) {
+std::string DirectStatusText(bool recording, int32_t durationMs, int32_t lastDurationMs,
+                             int32_t displayMode) {
+    return std::string(
+        DirectStatusLines(recording, durationMs, lastDurationMs, displayMode).text());
+}
+
+StatusLines SlaveStatusLines(bool recording, std::string_view masterText, int32_t durationMs,
+                             int32_t lastDurationMs, int32_t displayMode) {
+    StatusLines lines;
     if (displayMode == 1) {
-        return std::string(recording ? " SlaveState: Recording\r\n" : " SlaveState: Idle\r\n") +
-               " Master : " + masterText + "\r\n" + DurationLine(durationMs, lastDurationMs);
+        lines.Append(recording ? " SlaveState: Recording\r\n" : " SlaveState: Idle\r\n");
+        lines.Append(" Master : ");
+        lines.Append(masterText);
+        lines.Append("\r\n");
     }
-    if (displayMode == 2)
-        return DurationLine(durationMs, lastDurationMs);
-    return {};
+    if (displayMode == 1 || displayMode == 2)
+        AppendDurationLine(lines, durationMs, lastDurationMs);
+    return lines;
+}
+
+std::string SlaveStatusText(bool recording, std::string_view masterText, int32_t durationMs,
+                            int32_t lastDurationMs, int32_t displayMode) {
+    return std::string(
+        SlaveStatusLines(recording, masterText, durationMs, lastDurationMs, displayMode).text());
 }
 
 }  // namespace warblex

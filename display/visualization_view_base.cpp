@@ -1,0 +1,153 @@
+#include "display/visualization_view_base.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+
+#include "recording/sample_block.h"
+
+namespace warblex::display {
+namespace {
+
+// A stock proportional font at the size of a dialog's text.
+QFont StatusFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    // Plain one-colour glyphs, as on a memory bitmap: the same pixels on every machine.
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+constexpr SurfaceColor kStatusTextColor{0, 255, 255};
+constexpr SurfaceColor kCounterTextColor{0, 200, 200};
+
+}  // namespace
+
+VisualizationViewBase::VisualizationViewBase()
+    : gdiReady_(true),
+      font_(StatusFont()),
+      pen_(QColor(0, 118, 0), 0, Qt::SolidLine),
+      text_(font_) {}
+
+VisualizationViewBase::~VisualizationViewBase() = default;
+
+void VisualizationViewBase::Feed(SampleBlock* block, int32_t displayMode, bool endOfStream) {
+    platform::CriticalSectionLock hold(lock_);
+    mode_ = displayMode;
+    if (block != nullptr && block->bytes > 0)
+        samplesProcessed_.fetch_add(static_cast<uint32_t>(block->bytes) / 2,
+                                    std::memory_order_relaxed);
+    if (endOfStream) {
+        OnSourceEnd();
+        source_ = nullptr;
+        return;
+    }
+    if (source_ == nullptr) {
+        if (block == nullptr)
+            return;
+        source_ = block;
+        OnSourceBegin();
+    }
+    std::span<const int16_t> samples;
+    if (block != nullptr && block->samples != nullptr && block->bytes > 0)
+        samples = {block->samples, static_cast<size_t>(block->bytes) / 2};
+    Draw(samples);
+}
+
+void VisualizationViewBase::Draw(std::span<const int16_t> samples) {
+    // A window gone, or one with no area: nothing to draw into.
+    if (!gdiReady_ || width_ == 0 || height_ == 0)
+        return;
+    if (backBuffer_.isNull()) {
+        backBuffer_ = QImage(width_, height_, QImage::Format_RGB32);
+        if (backBuffer_.isNull())
+            return;
+    }
+    QPainter painter(&backBuffer_);
+    painter.fillRect(0, 0, width_, height_, Qt::black);
+    painter.setFont(font_);
+    painter.setPen(pen_);
+    DrawSamples(samples, painter);
+    DrawOverlay(painter);
+    painter.end();
+    repaintRequested_.store(true, std::memory_order_release);
+}
+
+void VisualizationViewBase::DrawOverlay(QPainter& painter) {
+    surface_.Begin(&painter);
+    surface_.SetTextColor(kStatusTextColor);
+    source_->DrawStatus(mode_, 0, 0, width_, height_, &surface_);
+    char counter[48];
+    const int length = std::snprintf(counter, sizeof counter, " samples processed: %u ",
+                                     samplesProcessed_.load(std::memory_order_relaxed));
+    surface_.SetTextColor(kCounterTextColor);
+    surface_.DrawText(std::string_view(counter, static_cast<size_t>(length)), 0,
+                      height_ - kCounterHeight, width_, height_, kAlignRight | kAlignTop);
+    surface_.Begin(nullptr);
+}
+
+void VisualizationViewBase::ReleaseBackBuffer() {
+    platform::CriticalSectionLock hold(lock_);
+    backBuffer_ = QImage();
+}
+
+void VisualizationViewBase::OnSizeMessage(int32_t width, int32_t height) {
+    platform::CriticalSectionLock hold(lock_);
+    if (gdiReady_) {
+        width_ = std::clamp(width, 0, kMaxSide);
+        height_ = std::clamp(height, 0, kMaxSide);
+        backBuffer_ = QImage();
+    }
+    OnResize(width_, height_);
+}
+
+void VisualizationViewBase::Paint(QPainter& painter) {
+    platform::CriticalSectionLock hold(lock_);
+    if (!gdiReady_)
+        return;
+    if (!backBuffer_.isNull())
+        painter.drawImage(0, 0, backBuffer_);
+    else
+        painter.fillRect(0, 0, width_, height_, Qt::black);
+}
+
+void VisualizationViewBase::OnDestroy() {
+    platform::CriticalSectionLock hold(lock_);
+    backBuffer_ = QImage();
+    pen_ = QPen();
+    gdiReady_ = false;
+}
+
+bool VisualizationViewBase::TakeRepaintRequest() {
+    return repaintRequested_.exchange(false, std::memory_order_acq_rel);
+}
+
+void VisualizationViewBase::SetParameter(int32_t, int32_t) {}
+
+void VisualizationViewBase::SetPenColor(QColor color) {
+    platform::CriticalSectionLock hold(lock_);
+    pen_ = QPen(color, 0, Qt::SolidLine);
+}
+
+QImage VisualizationViewBase::CopyBackBuffer() const {
+    platform::CriticalSectionLock hold(lock_);
+    return backBuffer_.copy();
+}
+
+int32_t VisualizationViewBase::width() const {
+    platform::CriticalSectionLock hold(lock_);
+    return width_;
+}
+
+int32_t VisualizationViewBase::height() const {
+    platform::CriticalSectionLock hold(lock_);
+    return height_;
+}
+
+void VisualizationViewBase::OnResize(int32_t, int32_t) {}
+void VisualizationViewBase::DrawSamples(std::span<const int16_t>, QPainter&) {}
+void VisualizationViewBase::OnSourceEnd() {}
+void VisualizationViewBase::OnSourceBegin() {}
+
+}  // namespace warblex::display

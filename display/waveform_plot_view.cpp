@@ -1,0 +1,30 @@
+#include "display/waveform_plot_view.h"
+
+#include <QPainter>
+
+namespace warblex::display {
+
+WaveformPlotView::WaveformPlotView() {
+    SetPenColor(QColor(0, 255, 0));
+}
+
+void WaveformPlotView::SetParameter(int32_t id, int32_t value) {
+    if (id == kSamplesPerPixelParameter)
+        samplesPerPixel_.store(value, std::memory_order_relaxed);
+}
+
+void WaveformPlotView::OnResize(int32_t width, int32_t height) {
+    trace_.Resize(width, height);
+}
+
+void WaveformPlotView::DrawSamples(std::span<const int16_t> samples, QPainter& painter) {
+    trace_.SetSamplesPerPoint(samplesPerPixel());
+    trace_.Add(samples);
+    const std::span<const int32_t> rows = trace_.drawnRows();
+    for (size_t x = 0; x < rows.size(); ++x)
+        points_[x] = QPoint(static_cast<int>(x), rows[x]);
+    if (!rows.empty())
+        painter.drawPolyline(points_.data(), static_cast<int>(rows.size()));
+}
+
+}  // namespace warblex::display
