@@ -1,27 +1,57 @@
 #pragma once
 
-#include <QColor>
 #include <QFont>
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
-class QPainter;
+#include "recording/drawing_surface.h"
+
+class QImage;
 
 namespace warblex::display {
 
-// Draws short status texts in one font: lines broken at CR LF (or LF), left- or right-aligned
-// in a rectangle, clipped to it.
+// Short status texts in one font, drawn straight into an RGB32 image: lines broken at CR LF
+// (or a lone CR or LF), left- or right-aligned in a rectangle and clipped to it.
+//
+// The glyphs of code points 32 to 255 are rendered once, on the GUI thread, into one-bit masks;
+// drawing then only copies pixels, so it allocates nothing and never touches Qt's font engines
+// (which belong to the thread that uses them) from an audio thread. Other code points are
+// drawn as '?'.
 class GlyphText {
   public:
     explicit GlyphText(const QFont& font);
+    GlyphText(const GlyphText&) = delete;
+    GlyphText& operator=(const GlyphText&) = delete;
 
-    void Draw(QPainter& painter, std::string_view text, const QColor& color, int32_t left,
-              int32_t top, int32_t right, int32_t bottom, uint32_t alignment);
+    // The glyphs of the views' status font, made on first use (GUI thread) and shared.
+    static const GlyphText& StatusFont();
+
+    void Draw(QImage& image, std::string_view text, SurfaceColor color, int32_t left, int32_t top,
+              int32_t right, int32_t bottom, uint32_t alignment) const;
+    // Width in pixels of one line of text (no line breaks).
+    int32_t LineWidth(std::string_view line) const;
     int32_t lineHeight() const { return lineHeight_; }
 
   private:
-    QFont font_;
+    struct Glyph {
+        int32_t advance = 0;
+        size_t mask = 0;  // offset of the glyph's cell in masks_
+    };
+    // Cells are drawn this many pixels left of the pen position, so that glyph parts left of
+    // the origin survive.
+    static constexpr int32_t kPad = 2;
+
+    const Glyph& GlyphOf(uint32_t codePoint) const;
+    void DrawLine(QImage& image, std::string_view line, uint32_t argb, int32_t x, int32_t y,
+                  int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+
     int32_t lineHeight_ = 0;
+    int32_t cellWidth_ = 0;
+    std::array<Glyph, 256> glyphs_{};
+    // One byte per pixel, 1 where the glyph has ink: cellWidth_ × lineHeight_ per glyph.
+    std::vector<uint8_t> masks_;
 };
 
 }  // namespace warblex::display

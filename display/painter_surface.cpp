@@ -29,15 +29,11 @@ void PainterSurface::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Pe
     painter_->setPen(previous);
 }
 
-void PainterSurface::SetTextColor(SurfaceColor color) {
-    textColor_ = QColor(color.red, color.green, color.blue);
-}
-
 void PainterSurface::DrawText(std::string_view text, int32_t left, int32_t top, int32_t right,
                               int32_t bottom, uint32_t alignment) {
-    if (painter_ == nullptr)
+    if (image_ == nullptr)
         return;
-    text_.Draw(*painter_, text, textColor_, left, top, right, bottom, alignment);
+    glyphs_.Draw(*image_, text, textColor_, left, top, right, bottom, alignment);
 }
 
 }  // namespace warblex::display

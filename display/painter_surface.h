@@ -1,30 +1,32 @@
 #pragma once
 
-#include <QColor>
 #include <QPen>
 #include <array>
 
 #include "display/glyph_text.h"
 #include "recording/drawing_surface.h"
 
+class QImage;
 class QPainter;
 
 namespace warblex::display {
 
-// The DrawingSurface of the views: draws through the QPainter that is active on a view's back
-// buffer while it redraws. Pens are kept once made, and text is laid out from a glyph table,
-// so that drawing a block allocates nothing.
+// The DrawingSurface of the views: lines through the QPainter that is active on a view's back
+// buffer while it redraws, text straight into that image. Pens are kept once made, so that
+// drawing a block allocates nothing.
 class PainterSurface final : public DrawingSurface {
   public:
-    // Text is drawn in `text`'s font.
-    explicit PainterSurface(GlyphText& text) : text_(text) {}
+    explicit PainterSurface(const GlyphText& glyphs) : glyphs_(glyphs) {}
 
-    // The painter to draw with until the next call; null ends drawing.
-    void Begin(QPainter* painter) { painter_ = painter; }
+    // The painter and its image to draw on until the next call; nulls end drawing.
+    void Begin(QPainter* painter, QImage* image) {
+        painter_ = painter;
+        image_ = image;
+    }
 
     void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PenStyle style, int32_t width,
                   SurfaceColor color) override;
-    void SetTextColor(SurfaceColor color) override;
+    void SetTextColor(SurfaceColor color) override { textColor_ = color; }
     void DrawText(std::string_view text, int32_t left, int32_t top, int32_t right, int32_t bottom,
                   uint32_t alignment) override;
 
@@ -37,9 +39,10 @@ class PainterSurface final : public DrawingSurface {
     };
     const QPen& PenFor(PenStyle style, int32_t width, SurfaceColor color);
 
-    GlyphText& text_;
+    const GlyphText& glyphs_;
     QPainter* painter_ = nullptr;
-    QColor textColor_{0, 0, 0};
+    QImage* image_ = nullptr;
+    SurfaceColor textColor_;
     // The few pens the recorders ask for, made on first use; the oldest goes when a new one
     // is needed.
     std::array<CachedPen, 4> pens_;

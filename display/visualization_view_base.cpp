@@ -9,16 +9,6 @@
 namespace warblex::display {
 namespace {
 
-// A stock proportional font at the size of a dialog's text.
-QFont StatusFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    // Plain one-colour glyphs, as on a memory bitmap: the same pixels on every machine.
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
 constexpr SurfaceColor kStatusTextColor{0, 255, 255};
 constexpr SurfaceColor kCounterTextColor{0, 200, 200};
 
@@ -26,11 +16,13 @@ constexpr SurfaceColor kCounterTextColor{0, 200, 200};
 
 VisualizationViewBase::VisualizationViewBase()
     : gdiReady_(true),
-      font_(StatusFont()),
-      pen_(QColor(0, 118, 0), 0, Qt::SolidLine),
-      text_(font_) {}
+      glyphs_(GlyphText::StatusFont()),
+      pen_(QColor(0, 118, 0), 0, Qt::SolidLine) {}
 
-VisualizationViewBase::~VisualizationViewBase() = default;
+VisualizationViewBase::~VisualizationViewBase() {
+    platform::CriticalSectionLock hold(lock_);
+    FreeBackBuffer();
+}
 
 void VisualizationViewBase::Feed(SampleBlock* block, int32_t displayMode, bool endOfStream) {
     platform::CriticalSectionLock hold(lock_);
@@ -55,27 +47,34 @@ void VisualizationViewBase::Feed(SampleBlock* block, int32_t displayMode, bool e
     Draw(samples);
 }
 
-void VisualizationViewBase::Draw(std::span<const int16_t> samples) {
+bool VisualizationViewBase::PrepareBackBuffer() {
     // A window gone, or one with no area: nothing to draw into.
     if (!gdiReady_ || width_ == 0 || height_ == 0)
+        return false;
+    if (painter_.isActive())
+        return true;
+    backBuffer_ = QImage(width_, height_, QImage::Format_RGB32);
+    return !backBuffer_.isNull() && painter_.begin(&backBuffer_);
+}
+
+void VisualizationViewBase::FreeBackBuffer() {
+    if (painter_.isActive())
+        painter_.end();
+    backBuffer_ = QImage();
+}
+
+void VisualizationViewBase::Draw(std::span<const int16_t> samples) {
+    if (!PrepareBackBuffer())
         return;
-    if (backBuffer_.isNull()) {
-        backBuffer_ = QImage(width_, height_, QImage::Format_RGB32);
-        if (backBuffer_.isNull())
-            return;
-    }
-    QPainter painter(&backBuffer_);
-    painter.fillRect(0, 0, width_, height_, Qt::black);
-    painter.setFont(font_);
-    painter.setPen(pen_);
-    DrawSamples(samples, painter);
-    DrawOverlay(painter);
-    painter.end();
+    painter_.fillRect(0, 0, width_, height_, Qt::black);
+    painter_.setPen(pen_);
+    DrawSamples(samples, painter_);
+    DrawOverlay();
     repaintRequested_.store(true, std::memory_order_release);
 }
 
-void VisualizationViewBase::DrawOverlay(QPainter& painter) {
-    surface_.Begin(&painter);
+void VisualizationViewBase::DrawOverlay() {
+    surface_.Begin(&painter_, &backBuffer_);
     surface_.SetTextColor(kStatusTextColor);
     source_->DrawStatus(mode_, 0, 0, width_, height_, &surface_);
     char counter[48];
@@ -84,12 +83,12 @@ void VisualizationViewBase::DrawOverlay(QPainter& painter) {
     surface_.SetTextColor(kCounterTextColor);
     surface_.DrawText(std::string_view(counter, static_cast<size_t>(length)), 0,
                       height_ - kCounterHeight, width_, height_, kAlignRight | kAlignTop);
-    surface_.Begin(nullptr);
+    surface_.Begin(nullptr, nullptr);
 }
 
 void VisualizationViewBase::ReleaseBackBuffer() {
     platform::CriticalSectionLock hold(lock_);
-    backBuffer_ = QImage();
+    FreeBackBuffer();
 }
 
 void VisualizationViewBase::OnSizeMessage(int32_t width, int32_t height) {
@@ -97,7 +96,7 @@ void VisualizationViewBase::OnSizeMessage(int32_t width, int32_t height) {
     if (gdiReady_) {
         width_ = std::clamp(width, 0, kMaxSide);
         height_ = std::clamp(height, 0, kMaxSide);
-        backBuffer_ = QImage();
+        FreeBackBuffer();
     }
     OnResize(width_, height_);
 }
@@ -106,7 +105,7 @@ void VisualizationViewBase::Paint(QPainter& painter) {
     platform::CriticalSectionLock hold(lock_);
     if (!gdiReady_)
         return;
-    if (!backBuffer_.isNull())
+    if (painter_.isActive())
         painter.drawImage(0, 0, backBuffer_);
     else
         painter.fillRect(0, 0, width_, height_, Qt::black);
@@ -114,7 +113,7 @@ void VisualizationViewBase::Paint(QPainter& painter) {
 
 void VisualizationViewBase::OnDestroy() {
     platform::CriticalSectionLock hold(lock_);
-    backBuffer_ = QImage();
+    FreeBackBuffer();
     pen_ = QPen();
     gdiReady_ = false;
 }
@@ -132,7 +131,8 @@ void VisualizationViewBase::SetPenColor(QColor color) {
 
 QImage VisualizationViewBase::CopyBackBuffer() const {
     platform::CriticalSectionLock hold(lock_);
-    return backBuffer_.copy();
+    // A deep copy: sharing the image would make the next draw copy it on the audio thread.
+    return painter_.isActive() ? backBuffer_.copy() : QImage();
 }
 
 int32_t VisualizationViewBase::width() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPen>
 #include <atomic>
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include "display/painter_surface.h"
 #include "platform/critical_section.h"
 #include "recording/visualization_view.h"
-
-class QPainter;
 
 namespace warblex {
 class SampleBlock;
@@ -90,7 +88,11 @@ class VisualizationViewBase : public VisualizationView {
   private:
     void Draw(std::span<const int16_t> samples);
     // The recorder's status over the signal, then the counter.
-    void DrawOverlay(QPainter& painter);
+    void DrawOverlay();
+    // Makes the back buffer for the current size and starts painter_ on it; false when there
+    // is nothing to draw into.
+    bool PrepareBackBuffer();
+    void FreeBackBuffer();
 
     mutable platform::CriticalSection lock_;
     // The recorder that fed the view first since the last end of stream; it draws the status.
@@ -100,11 +102,13 @@ class VisualizationViewBase : public VisualizationView {
     bool gdiReady_ = false;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    // The picture, with a painter kept active on it from its creation to its release, so that
+    // a block is drawn without setting up a painter (which allocates).
     QImage backBuffer_;
-    QFont font_;
+    QPainter painter_;
+    const GlyphText& glyphs_;
     QPen pen_;
-    GlyphText text_;
-    PainterSurface surface_{text_};
+    PainterSurface surface_{glyphs_};
     std::atomic<bool> repaintRequested_{false};
 };
 
