@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <bit>
+
+#include "display/raster.h"
 
 namespace warblex::display {
 namespace {
@@ -51,9 +54,8 @@ GlyphText::GlyphText(const QFont& font) {
     int32_t widest = 0;
     for (uint32_t c = 32; c < glyphs_.size(); ++c)
         widest = std::max(widest, metrics.horizontalAdvance(QChar(c)));
-    cellWidth_ = widest + 2 * kPad;
-    masks_.assign(
-        static_cast<size_t>(cellWidth_) * static_cast<size_t>(lineHeight_) * glyphs_.size(), 0);
+    cellWidth_ = std::min(widest + 2 * kPad, kMaxCellWidth);
+    rows_.assign(static_cast<size_t>(lineHeight_) * glyphs_.size(), 0);
     QImage cell(cellWidth_, lineHeight_, QImage::Format_Grayscale8);
     for (uint32_t c = 32; c < glyphs_.size(); ++c) {
         cell.fill(0);
@@ -64,12 +66,20 @@ GlyphText::GlyphText(const QFont& font) {
         painter.end();
         Glyph& glyph = glyphs_[c];
         glyph.advance = metrics.horizontalAdvance(QChar(c));
-        glyph.mask = static_cast<size_t>(c) * static_cast<size_t>(cellWidth_ * lineHeight_);
+        glyph.rows = static_cast<size_t>(c) * static_cast<size_t>(lineHeight_);
+        glyph.inkTop = lineHeight_;
         for (int32_t y = 0; y < lineHeight_; ++y) {
             const uchar* row = cell.constScanLine(y);
+            uint32_t mask = 0;
             for (int32_t x = 0; x < cellWidth_; ++x)
-                masks_[glyph.mask + static_cast<size_t>(y * cellWidth_ + x)] = row[x] >= 128;
+                mask |= row[x] >= 128 ? 1u << x : 0u;
+            rows_[glyph.rows + static_cast<size_t>(y)] = mask;
+            if (mask != 0) {
+                glyph.inkTop = std::min(glyph.inkTop, y);
+                glyph.inkBottom = y + 1;
+            }
         }
+        glyph.inkTop = std::min(glyph.inkTop, glyph.inkBottom);
     }
 }
 
@@ -99,40 +109,36 @@ int32_t GlyphText::LineWidth(std::string_view line) const {
     return width;
 }
 
-void GlyphText::DrawLine(QImage& image, std::string_view line, uint32_t argb, int32_t x, int32_t y,
+void GlyphText::DrawLine(Raster& raster, std::string_view line, uint32_t rgb, int32_t x, int32_t y,
                          int32_t left, int32_t top, int32_t right, int32_t bottom) const {
     const int32_t clipLeft = std::max(left, 0);
-    const int32_t clipRight = std::min(right, image.width());
+    const int32_t clipRight = std::min(right, raster.width());
     const int32_t clipTop = std::max(top, 0);
-    const int32_t clipBottom = std::min(bottom, image.height());
+    const int32_t clipBottom = std::min(bottom, raster.height());
     for (size_t position = 0; position < line.size() && x < clipRight;) {
         const uint32_t codePoint = NextCodePoint(line, position);
         const Glyph& glyph = GlyphOf(codePoint);
-        if (codePoint >= 32 && x + glyph.advance + kPad > clipLeft) {
-            for (int32_t row = 0; row < lineHeight_; ++row) {
-                const int32_t py = y + row;
-                if (py < clipTop || py >= clipBottom)
-                    continue;
-                auto* pixels = reinterpret_cast<uint32_t*>(image.scanLine(py));
-                const uint8_t* mask = &masks_[glyph.mask + static_cast<size_t>(row * cellWidth_)];
-                for (int32_t column = 0; column < cellWidth_; ++column) {
-                    const int32_t px = x - kPad + column;
-                    if (mask[column] != 0 && px >= clipLeft && px < clipRight)
-                        pixels[px] = argb;
-                }
-            }
-        }
+        const int32_t cellLeft = x - kPad;
+        // The columns of the cell inside the clip, as a mask.
+        const int32_t from = std::max(clipLeft - cellLeft, 0);
+        const int32_t to = std::min(clipRight - cellLeft, cellWidth_);
         x += glyph.advance;
+        if (codePoint < 32 || from >= to)
+            continue;
+        const uint32_t visible =
+            (to >= 32 ? ~0u : (1u << to) - 1u) & ~(from >= 32 ? ~0u : (1u << from) - 1u);
+        const int32_t rowFrom = std::max(glyph.inkTop, clipTop - y);
+        const int32_t rowTo = std::min(glyph.inkBottom, clipBottom - y);
+        for (int32_t row = rowFrom; row < rowTo; ++row) {
+            for (uint32_t bits = rows_[glyph.rows + static_cast<size_t>(row)] & visible; bits != 0;
+                 bits &= bits - 1)
+                raster.Plot(cellLeft + std::countr_zero(bits), y + row, rgb);
+        }
     }
 }
 
-void GlyphText::Draw(QImage& image, std::string_view text, SurfaceColor color, int32_t left,
-                     int32_t top, int32_t right, int32_t bottom, uint32_t alignment) const {
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
-        image.format() != QImage::Format_ARGB32_Premultiplied)
-        return;
-    const uint32_t argb = 0xFF000000u | (uint32_t{color.red} << 16) | (uint32_t{color.green} << 8) |
-                          uint32_t{color.blue};
+void GlyphText::Draw(Raster& raster, std::string_view text, uint32_t rgb, int32_t left, int32_t top,
+                     int32_t right, int32_t bottom, uint32_t alignment) const {
     int32_t y = top;
     size_t start = 0;
     while (start <= text.size() && y < bottom) {
@@ -141,7 +147,7 @@ void GlyphText::Draw(QImage& image, std::string_view text, SurfaceColor color, i
             end = text.size();
         const std::string_view line = text.substr(start, end - start);
         const int32_t x = (alignment & kAlignRight) != 0 ? right - LineWidth(line) : left;
-        DrawLine(image, line, argb, x, y, left, top, right, bottom);
+        DrawLine(raster, line, rgb, x, y, left, top, right, bottom);
         if (end == text.size())
             break;
         // CR LF is one break; a lone CR or LF is one too.

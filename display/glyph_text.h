@@ -8,12 +8,12 @@
 
 #include "recording/drawing_surface.h"
 
-class QImage;
-
 namespace warblex::display {
 
-// Short status texts in one font, drawn straight into an RGB32 image: lines broken at CR LF
-// (or a lone CR or LF), left- or right-aligned in a rectangle and clipped to it.
+class Raster;
+
+// Short status texts in one font, drawn straight into a Raster: lines broken at CR LF (or a
+// lone CR or LF), left- or right-aligned in a rectangle and clipped to it.
 //
 // The glyphs of code points 32 to 255 are rendered once, on the GUI thread, into one-bit masks;
 // drawing then only copies pixels, so it allocates nothing and never touches Qt's font engines
@@ -28,7 +28,7 @@ class GlyphText {
     // The glyphs of the views' status font, made on first use (GUI thread) and shared.
     static const GlyphText& StatusFont();
 
-    void Draw(QImage& image, std::string_view text, SurfaceColor color, int32_t left, int32_t top,
+    void Draw(Raster& raster, std::string_view text, uint32_t rgb, int32_t left, int32_t top,
               int32_t right, int32_t bottom, uint32_t alignment) const;
     // Width in pixels of one line of text (no line breaks).
     int32_t LineWidth(std::string_view line) const;
@@ -37,21 +37,26 @@ class GlyphText {
   private:
     struct Glyph {
         int32_t advance = 0;
-        size_t mask = 0;  // offset of the glyph's cell in masks_
+        size_t rows = 0;  // offset of the glyph's first row in rows_
+        // Rows with ink, from inkTop to inkBottom (exclusive); none when they are equal.
+        int32_t inkTop = 0;
+        int32_t inkBottom = 0;
     };
     // Cells are drawn this many pixels left of the pen position, so that glyph parts left of
     // the origin survive.
     static constexpr int32_t kPad = 2;
+    // A row of a cell is one 32-bit mask, bit x for column x.
+    static constexpr int32_t kMaxCellWidth = 32;
 
     const Glyph& GlyphOf(uint32_t codePoint) const;
-    void DrawLine(QImage& image, std::string_view line, uint32_t argb, int32_t x, int32_t y,
+    void DrawLine(Raster& raster, std::string_view line, uint32_t rgb, int32_t x, int32_t y,
                   int32_t left, int32_t top, int32_t right, int32_t bottom) const;
 
     int32_t lineHeight_ = 0;
     int32_t cellWidth_ = 0;
     std::array<Glyph, 256> glyphs_{};
-    // One byte per pixel, 1 where the glyph has ink: cellWidth_ × lineHeight_ per glyph.
-    std::vector<uint8_t> masks_;
+    // lineHeight_ row masks per glyph.
+    std::vector<uint32_t> rows_;
 };
 
 }  // namespace warblex::display

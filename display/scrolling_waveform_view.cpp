@@ -1,7 +1,5 @@
 #include "display/scrolling_waveform_view.h"
 
-#include <QPainter>
-
 namespace warblex::display {
 
 void ScrollingWaveformView::SetParameter(int32_t id, int32_t value) {
@@ -11,22 +9,24 @@ void ScrollingWaveformView::SetParameter(int32_t id, int32_t value) {
 
 void ScrollingWaveformView::OnResize(int32_t width, int32_t height) {
     envelope_.Resize(width, height);
-    path_.assign(static_cast<size_t>(width) * 2 + 1, QPoint());
+    path_.assign(static_cast<size_t>(width) * 2 + 1, RasterPoint{0, 0});
 }
 
-void ScrollingWaveformView::DrawSamples(std::span<const int16_t> samples, QPainter& painter) {
+void ScrollingWaveformView::DrawSamples(std::span<const int16_t> samples, Raster& raster,
+                                        uint32_t pen) {
     envelope_.SetSamplesPerColumn(samplesPerPixel());
     envelope_.Accumulate(samples);
     const int32_t count = envelope_.count();
     if (envelope_.width() == 0 || count == 0)
         return;
-    path_[0] = QPoint(0, envelope_.height() / 2);
+    path_[0] = RasterPoint{0, envelope_.height() / 2};
     for (int32_t i = 0; i < count; ++i) {
         const ColumnEnvelope::Column& column = envelope_.column(i);
-        path_[static_cast<size_t>(i) * 2 + 1] = QPoint(i, column.minimumY);
-        path_[static_cast<size_t>(i) * 2 + 2] = QPoint(i, column.maximumY);
+        path_[static_cast<size_t>(i) * 2 + 1] = RasterPoint{i, column.minimumY};
+        path_[static_cast<size_t>(i) * 2 + 2] = RasterPoint{i, column.maximumY};
     }
-    painter.drawPolyline(path_.data(), count * 2 + 1);
+    raster.Polyline(std::span<const RasterPoint>(path_.data(), static_cast<size_t>(count) * 2 + 1),
+                    pen);
 }
 
 }  // namespace warblex::display

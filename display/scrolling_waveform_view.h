@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <atomic>
 #include <vector>
 
@@ -20,13 +19,13 @@ class ScrollingWaveformView final : public VisualizationViewBase {
 
   protected:
     void OnResize(int32_t width, int32_t height) override;
-    void DrawSamples(std::span<const int16_t> samples, QPainter& painter) override;
+    void DrawSamples(std::span<const int16_t> samples, Raster& raster, uint32_t pen) override;
 
   private:
     std::atomic<int32_t> samplesPerPixel_{500};
     ColumnEnvelope envelope_;
     // The line through the columns: the start at half height, then each column's two ends.
-    std::vector<QPoint> path_;
+    std::vector<RasterPoint> path_;
 };
 
 }  // namespace warblex::display

@@ -15,14 +15,9 @@ constexpr SurfaceColor kCounterTextColor{0, 200, 200};
 }  // namespace
 
 VisualizationViewBase::VisualizationViewBase()
-    : gdiReady_(true),
-      glyphs_(GlyphText::StatusFont()),
-      pen_(QColor(0, 118, 0), 0, Qt::SolidLine) {}
+    : gdiReady_(true), glyphs_(GlyphText::StatusFont()) {}
 
-VisualizationViewBase::~VisualizationViewBase() {
-    platform::CriticalSectionLock hold(lock_);
-    FreeBackBuffer();
-}
+VisualizationViewBase::~VisualizationViewBase() = default;
 
 void VisualizationViewBase::Feed(SampleBlock* block, int32_t displayMode, bool endOfStream) {
     platform::CriticalSectionLock hold(lock_);
@@ -51,30 +46,24 @@ bool VisualizationViewBase::PrepareBackBuffer() {
     // A window gone, or one with no area: nothing to draw into.
     if (!gdiReady_ || width_ == 0 || height_ == 0)
         return false;
-    if (painter_.isActive())
-        return true;
-    backBuffer_ = QImage(width_, height_, QImage::Format_RGB32);
-    return !backBuffer_.isNull() && painter_.begin(&backBuffer_);
-}
-
-void VisualizationViewBase::FreeBackBuffer() {
-    if (painter_.isActive())
-        painter_.end();
-    backBuffer_ = QImage();
+    if (backBuffer_.isNull())
+        backBuffer_ = QImage(width_, height_, QImage::Format_RGB32);
+    return !backBuffer_.isNull();
 }
 
 void VisualizationViewBase::Draw(std::span<const int16_t> samples) {
     if (!PrepareBackBuffer())
         return;
-    painter_.fillRect(0, 0, width_, height_, Qt::black);
-    painter_.setPen(pen_);
-    DrawSamples(samples, painter_);
-    DrawOverlay();
+    // The image is never shared (CopyBackBuffer copies), so taking its pixels copies nothing.
+    Raster raster(backBuffer_);
+    raster.Fill(Raster::Rgb(0, 0, 0));
+    DrawSamples(samples, raster, pen_);
+    DrawOverlay(raster);
     repaintRequested_.store(true, std::memory_order_release);
 }
 
-void VisualizationViewBase::DrawOverlay() {
-    surface_.Begin(&painter_, &backBuffer_);
+void VisualizationViewBase::DrawOverlay(Raster& raster) {
+    surface_.Begin(&raster);
     surface_.SetTextColor(kStatusTextColor);
     source_->DrawStatus(mode_, 0, 0, width_, height_, &surface_);
     char counter[48];
@@ -83,12 +72,12 @@ void VisualizationViewBase::DrawOverlay() {
     surface_.SetTextColor(kCounterTextColor);
     surface_.DrawText(std::string_view(counter, static_cast<size_t>(length)), 0,
                       height_ - kCounterHeight, width_, height_, kAlignRight | kAlignTop);
-    surface_.Begin(nullptr, nullptr);
+    surface_.Begin(nullptr);
 }
 
 void VisualizationViewBase::ReleaseBackBuffer() {
     platform::CriticalSectionLock hold(lock_);
-    FreeBackBuffer();
+    backBuffer_ = QImage();
 }
 
 void VisualizationViewBase::OnSizeMessage(int32_t width, int32_t height) {
@@ -96,7 +85,7 @@ void VisualizationViewBase::OnSizeMessage(int32_t width, int32_t height) {
     if (gdiReady_) {
         width_ = std::clamp(width, 0, kMaxSide);
         height_ = std::clamp(height, 0, kMaxSide);
-        FreeBackBuffer();
+        backBuffer_ = QImage();
     }
     OnResize(width_, height_);
 }
@@ -105,7 +94,7 @@ void VisualizationViewBase::Paint(QPainter& painter) {
     platform::CriticalSectionLock hold(lock_);
     if (!gdiReady_)
         return;
-    if (painter_.isActive())
+    if (!backBuffer_.isNull())
         painter.drawImage(0, 0, backBuffer_);
     else
         painter.fillRect(0, 0, width_, height_, Qt::black);
@@ -113,8 +102,7 @@ void VisualizationViewBase::Paint(QPainter& painter) {
 
 void VisualizationViewBase::OnDestroy() {
     platform::CriticalSectionLock hold(lock_);
-    FreeBackBuffer();
-    pen_ = QPen();
+    backBuffer_ = QImage();
     gdiReady_ = false;
 }
 
@@ -126,13 +114,14 @@ void VisualizationViewBase::SetParameter(int32_t, int32_t) {}
 
 void VisualizationViewBase::SetPenColor(QColor color) {
     platform::CriticalSectionLock hold(lock_);
-    pen_ = QPen(color, 0, Qt::SolidLine);
+    pen_ = Raster::Rgb(static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
+                       static_cast<uint8_t>(color.blue()));
 }
 
 QImage VisualizationViewBase::CopyBackBuffer() const {
     platform::CriticalSectionLock hold(lock_);
     // A deep copy: sharing the image would make the next draw copy it on the audio thread.
-    return painter_.isActive() ? backBuffer_.copy() : QImage();
+    return backBuffer_.copy();
 }
 
 int32_t VisualizationViewBase::width() const {
@@ -146,7 +135,7 @@ int32_t VisualizationViewBase::height() const {
 }
 
 void VisualizationViewBase::OnResize(int32_t, int32_t) {}
-void VisualizationViewBase::DrawSamples(std::span<const int16_t>, QPainter&) {}
+void VisualizationViewBase::DrawSamples(std::span<const int16_t>, Raster&, uint32_t) {}
 void VisualizationViewBase::OnSourceEnd() {}
 void VisualizationViewBase::OnSourceBegin() {}
 

@@ -2,16 +2,17 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPainter>
-#include <QPen>
 #include <atomic>
 #include <cstdint>
 #include <span>
 
 #include "display/glyph_text.h"
-#include "display/painter_surface.h"
+#include "display/raster.h"
+#include "display/raster_surface.h"
 #include "platform/critical_section.h"
 #include "recording/visualization_view.h"
+
+class QPainter;
 
 namespace warblex {
 class SampleBlock;
@@ -80,19 +81,18 @@ class VisualizationViewBase : public VisualizationView {
     // With the view's lock held, on the GUI thread: the drawing state takes the new size.
     virtual void OnResize(int32_t width, int32_t height);
     // With the view's lock held, on the audio thread: draws the samples of the block (none
-    // when Feed had no block) with `painter`, whose pen is the view's pen.
-    virtual void DrawSamples(std::span<const int16_t> samples, QPainter& painter);
+    // when Feed had no block) into `raster` in the view's pen colour `pen`.
+    virtual void DrawSamples(std::span<const int16_t> samples, Raster& raster, uint32_t pen);
     virtual void OnSourceEnd();
     virtual void OnSourceBegin();
 
   private:
     void Draw(std::span<const int16_t> samples);
     // The recorder's status over the signal, then the counter.
-    void DrawOverlay();
-    // Makes the back buffer for the current size and starts painter_ on it; false when there
-    // is nothing to draw into.
+    void DrawOverlay(Raster& raster);
+    // Makes the back buffer for the current size if there is none; false when there is
+    // nothing to draw into.
     bool PrepareBackBuffer();
-    void FreeBackBuffer();
 
     mutable platform::CriticalSection lock_;
     // The recorder that fed the view first since the last end of stream; it draws the status.
@@ -102,13 +102,10 @@ class VisualizationViewBase : public VisualizationView {
     bool gdiReady_ = false;
     int32_t width_ = 0;
     int32_t height_ = 0;
-    // The picture, with a painter kept active on it from its creation to its release, so that
-    // a block is drawn without setting up a painter (which allocates).
     QImage backBuffer_;
-    QPainter painter_;
     const GlyphText& glyphs_;
-    QPen pen_;
-    PainterSurface surface_{glyphs_};
+    uint32_t pen_ = Raster::Rgb(0, 118, 0);
+    RasterSurface surface_{glyphs_};
     std::atomic<bool> repaintRequested_{false};
 };
 

@@ -1,7 +1,5 @@
 #include "display/waveform_plot_view.h"
 
-#include <QPainter>
-
 namespace warblex::display {
 
 WaveformPlotView::WaveformPlotView() {
@@ -17,14 +15,13 @@ void WaveformPlotView::OnResize(int32_t width, int32_t height) {
     trace_.Resize(width, height);
 }
 
-void WaveformPlotView::DrawSamples(std::span<const int16_t> samples, QPainter& painter) {
+void WaveformPlotView::DrawSamples(std::span<const int16_t> samples, Raster& raster, uint32_t pen) {
     trace_.SetSamplesPerPoint(samplesPerPixel());
     trace_.Add(samples);
     const std::span<const int32_t> rows = trace_.drawnRows();
     for (size_t x = 0; x < rows.size(); ++x)
-        points_[x] = QPoint(static_cast<int>(x), rows[x]);
-    if (!rows.empty())
-        painter.drawPolyline(points_.data(), static_cast<int>(rows.size()));
+        points_[x] = RasterPoint{static_cast<int32_t>(x), rows[x]};
+    raster.Polyline(std::span<const RasterPoint>(points_.data(), rows.size()), pen);
 }
 
 }  // namespace warblex::display

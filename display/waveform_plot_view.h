@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <array>
 #include <atomic>
 
@@ -20,12 +19,12 @@ class WaveformPlotView final : public VisualizationViewBase {
 
   protected:
     void OnResize(int32_t width, int32_t height) override;
-    void DrawSamples(std::span<const int16_t> samples, QPainter& painter) override;
+    void DrawSamples(std::span<const int16_t> samples, Raster& raster, uint32_t pen) override;
 
   private:
     std::atomic<int32_t> samplesPerPixel_{500};
     SweepTrace trace_;
-    std::array<QPoint, SweepTrace::kPointCount> points_;
+    std::array<RasterPoint, SweepTrace::kPointCount> points_;
 };
 
 }  // namespace warblex::display

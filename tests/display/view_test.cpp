@@ -110,8 +110,9 @@ TEST(ViewPixelsTest, TheCounterIsRightAlignedInTheBottomStripAndCountsEverySampl
     // The strip holds exactly the counter's text, drawn from the right edge.
     QImage expected(300, 100, QImage::Format_RGB32);
     expected.fill(Qt::black);
-    GlyphText::StatusFont().Draw(expected, " samples processed: 150 ", {0, 200, 200}, 0, 86, 300,
-                                 100, kAlignRight);
+    Raster raster(expected);
+    GlyphText::StatusFont().Draw(raster, " samples processed: 150 ", Raster::Rgb(0, 200, 200), 0,
+                                 86, 300, 100, kAlignRight);
     const QRect strip(0, 86, 300, 14);
     EXPECT_EQ(image.copy(strip), expected.copy(strip));
     int rightmost = -1;
@@ -128,16 +129,18 @@ TEST(ViewPixelsTest, AColumnOfMostNegativeSamplesIsDrawnOnTheTopRow) {
     auto view = MakeView(false, 300, 100, 4);
     Show(*view, source, std::vector<int16_t>(4, -32768), kMode3);
     QImage image = view->CopyBackBuffer();
-    // From the start at half height up to the column's one row, 0, at x = 0; nothing further.
-    for (int y = 0; y <= 50; ++y)
+    // From the start at half height up to the column's one row, 0, at x = 0. A line covers
+    // its start and not its end, so the path's last point, the column itself, is not drawn yet.
+    for (int y = 1; y <= 50; ++y)
         EXPECT_EQ(image.pixel(0, y), kScrollingPen) << y;
-    EXPECT_EQ(CountPixels(image, kScrollingPen), 51);
-    // Two more columns, at the bottom row and at half height: the path passes through the
-    // bottom row at x = 1 (the last point of a path is not drawn, so that one is not used).
+    EXPECT_EQ(CountPixels(image, kScrollingPen), 50);
+    // Two more columns, at the bottom row and at half height: the path now leaves the first
+    // column from the top row and the second from the bottom row.
     Show(*view, source, std::vector<int16_t>{32767, 32767, 32767, 32767, 0, 0, 0, 0}, kMode3);
     image = view->CopyBackBuffer();
     EXPECT_EQ(image.pixel(0, 0), kScrollingPen);
     EXPECT_EQ(image.pixel(1, 99), kScrollingPen);
+    EXPECT_EQ(image.pixel(2, 50), qRgb(0, 0, 0));
 }
 
 TEST(ViewPixelsTest, PlotAtOneSamplePerPixelDrawsOnlyTheFirstWidthSamplesOfABlock) {
@@ -148,13 +151,15 @@ TEST(ViewPixelsTest, PlotAtOneSamplePerPixelDrawsOnlyTheFirstWidthSamplesOfABloc
     std::fill(block.begin(), block.begin() + 300, int16_t{0});
     Show(*view, source, block, kMode3);
     QImage image = view->CopyBackBuffer();
-    EXPECT_EQ(CountPixels(image, kPlotPen, Row(image, 100)), 300);
-    EXPECT_EQ(CountPixels(image, kPlotPen), 300);
-    // The sweep wrapped: the next block overwrites the trace from x = 0.
+    // A line through the 300 points: every pixel but the last point's.
+    EXPECT_EQ(CountPixels(image, kPlotPen, Row(image, 100)), 299);
+    EXPECT_EQ(CountPixels(image, kPlotPen), 299);
+    // The sweep wrapped: the next block overwrites the trace from x = 0 (points 0 to 9 at row
+    // 0, then a steep line down to point 10, then on along row 100).
     Show(*view, source, std::vector<int16_t>(10, -32768), kMode3);
     image = view->CopyBackBuffer();
     EXPECT_EQ(CountPixels(image, kPlotPen, Row(image, 0)), 10);
-    EXPECT_EQ(CountPixels(image, kPlotPen, QRect(11, 100, 289, 1)), 289);
+    EXPECT_EQ(CountPixels(image, kPlotPen, Row(image, 100)), 289);
 }
 
 TEST(ViewPixelsTest, APlotWiderThanItsTraceDrawsTwentyFiveHundredPoints) {
@@ -164,7 +169,7 @@ TEST(ViewPixelsTest, APlotWiderThanItsTraceDrawsTwentyFiveHundredPoints) {
     const QImage image = view->CopyBackBuffer();
     ASSERT_EQ(image.width(), 3000);
     EXPECT_EQ(CountPixels(image, kPlotPen, QRect(0, 0, SweepTrace::kPointCount, 50)),
-              SweepTrace::kPointCount);
+              SweepTrace::kPointCount - 1);
     EXPECT_EQ(CountPixels(image, kPlotPen, QRect(SweepTrace::kPointCount, 0, 500, 50)), 0);
 }
 
