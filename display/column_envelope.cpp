@@ -6,7 +6,8 @@ namespace warblex::display {
 
 void ColumnEnvelope::Resize(int32_t width, int32_t height) {
     width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
+    // Taller views would overflow RowOf's 32-bit product.
+    height_ = std::clamp(height, 0, 32767);
     ring_.assign(static_cast<size_t>(width_), Column{0, 0});
     first_ = 0;
     count_ = 0;
