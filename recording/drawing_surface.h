@@ -15,12 +15,11 @@ struct SurfaceColor {
 
 enum class PenStyle { Solid, Dotted };
 
-// How text sits in its rectangle: one horizontal and one vertical flag, or-ed together.
+// How text sits in its rectangle, from its top edge down: flags, or-ed together.
 enum TextAlignment : uint32_t {
     kAlignLeft = 0x0,
     kAlignRight = 0x1,
     kAlignTop = 0x0,
-    kAlignBottom = 0x2,
 };
 
 // Where the recorders draw their status into a view's picture. The display layer implements it
@@ -33,8 +32,8 @@ class DrawingSurface {
   public:
     virtual ~DrawingSurface() = default;
 
-    // A line from (x0, y0) to (x1, y1), both ends drawn, with a pen of the given style, width
-    // and colour. The surface's own pen is unchanged afterwards.
+    // A line from (x0, y0) up to, not including, (x1, y1), as a device context draws, with a
+    // pen of the given style, width and colour. The surface's own pen is unchanged afterwards.
     virtual void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PenStyle style,
                           int32_t width, SurfaceColor color) = 0;
     // The colour of the text drawn from now on.

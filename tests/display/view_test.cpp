@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "display/glyph_text.h"
+#include "display/raster.h"
+#include "display/raster_surface.h"
 #include "display/scrolling_waveform_view.h"
 #include "display/sweep_trace.h"
 #include "display/waveform_plot_view.h"
@@ -32,6 +35,59 @@ std::unique_ptr<VisualizationViewBase> MakeView(bool plot, int32_t width, int32_
 
 QRect Row(const QImage& image, int y) {
     return QRect(0, y, image.width(), 1);
+}
+
+TEST(RasterTest, LinesCoverTheirStartNotTheirEndAndStayInsideTheImage) {
+    struct Case {
+        const char* name;
+        int32_t x0, y0, x1, y1;
+        PenStyle style;
+        int32_t width;
+        std::vector<QPoint> lit;
+    };
+    const Case cases[] = {
+        {"along x", 1, 1, 4, 1, PenStyle::Solid, 1, {{1, 1}, {2, 1}, {3, 1}}},
+        {"backwards", 4, 1, 1, 1, PenStyle::Solid, 1, {{4, 1}, {3, 1}, {2, 1}}},
+        {"column", 2, 4, 2, 1, PenStyle::Solid, 1, {{2, 4}, {2, 3}, {2, 2}}},
+        {"diagonal", 0, 0, 3, 3, PenStyle::Solid, 1, {{0, 0}, {1, 1}, {2, 2}}},
+        {"no length", 2, 2, 2, 2, PenStyle::Solid, 1, {}},
+        {"dotted", 0, 2, 5, 2, PenStyle::Dotted, 1, {{0, 2}, {2, 2}, {4, 2}}},
+        {"three wide",
+         1,
+         2,
+         3,
+         2,
+         PenStyle::Solid,
+         3,
+         {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}}},
+        {"clipped",
+         -2,
+         5,
+         9,
+         5,
+         PenStyle::Solid,
+         1,
+         {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+        {"outside", -5, -1, 20, -1, PenStyle::Solid, 1, {}},
+    };
+    for (const Case& c : cases) {
+        QImage image(6, 6, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        Raster raster(image);
+        RasterSurface surface(GlyphText::StatusFont());
+        surface.Begin(&raster);
+        surface.DrawLine(c.x0, c.y0, c.x1, c.y1, c.style, c.width, {1, 2, 3});
+        std::vector<QPoint> lit;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                if (image.pixel(x, y) == qRgb(1, 2, 3))
+                    lit.push_back({x, y});
+        std::vector<QPoint> expected = c.lit;
+        std::sort(expected.begin(), expected.end(), [](QPoint a, QPoint b) {
+            return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+        });
+        EXPECT_EQ(lit, expected) << c.name;
+    }
 }
 
 TEST(ViewPixelsTest, ThresholdLinesLieAtTheRowsOfPlusAndMinusTheThreshold) {
