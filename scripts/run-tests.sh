@@ -12,6 +12,13 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
+# The sanitizer builds optimise lightly and keep only line tables (-O1 -g1): the reports still
+# name functions and lines, and the two builds compile in about two thirds of the time that
+# RelWithDebInfo's -O2 -g takes.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" -DWARBLEX_WERROR=ON
+                 -DWARBLEX_BUILD_BENCH=OFF)
+
 passed=0
 run_suite() {
   local dir=$1
@@ -29,14 +36,14 @@ for build in $builds; do
       run_suite "${WARBLEX_BUILD_DIR:-build}"
       ;;
     asan)
-      cmake -S . -B build-asan -G Ninja -DWARBLEX_SANITIZE=address -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARBLEX_WERROR=ON -DWARBLEX_BUILD_BENCH=OFF
+      cmake -S . -B build-asan -G Ninja -DWARBLEX_SANITIZE=address "${sanitizer_flags[@]}"
       cmake --build build-asan --parallel "$jobs"
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_suite build-asan
       ;;
     tsan)
-      cmake -S . -B build-tsan -G Ninja -DWARBLEX_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARBLEX_WERROR=ON -DWARBLEX_BUILD_BENCH=OFF
+      cmake -S . -B build-tsan -G Ninja -DWARBLEX_SANITIZE=thread "${sanitizer_flags[@]}"
       cmake --build build-tsan --parallel "$jobs"
       TSAN_OPTIONS=second_deadlock_stack=1 run_suite build-tsan
       ;;
