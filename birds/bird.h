@@ -103,6 +103,12 @@ class Bird {
     // blocks; any thread.
     void PostBirdEvent(BirdEvent code) const;
 
+    // While held (a folder of the bird is short of space), the bird's recorders start no new
+    // recording; one already open goes on to its end. Set by whoever watches the disk, read
+    // by the recorders on their audio threads; any thread.
+    void HoldNewRecordings(bool held) { newRecordingsHeld_.store(held, std::memory_order_relaxed); }
+    bool NewRecordingsHeld() const { return newRecordingsHeld_.load(std::memory_order_relaxed); }
+
   private:
     BirdSettings settings_;
     std::atomic<BirdControlLink*> control_{nullptr};
@@ -110,6 +116,7 @@ class Bird {
     IoStream* inputStream_ = nullptr;
     IoStream* outputStream_ = nullptr;
     mutable BirdStatistics statistics_;
+    std::atomic<bool> newRecordingsHeld_{false};
 };
 
 }  // namespace warblex

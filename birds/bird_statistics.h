@@ -21,6 +21,9 @@ struct BirdStatistics {
     // Blocks of recordings that never reached the file writer because its queue was full (a
     // disk too slow for several seconds); the recordings go on without them.
     std::atomic<uint32_t> blocksLost{0};
+    // Lines of the recording log (recordings.jsonl) written, and those that could not be.
+    std::atomic<uint32_t> logLinesWritten{0};
+    std::atomic<uint32_t> logWriteFailures{0};
 
     void Reset() {
         bytesProcessed.store(0, std::memory_order_relaxed);
@@ -30,6 +33,8 @@ struct BirdStatistics {
         writeFailures.store(0, std::memory_order_relaxed);
         filesLeftInTemp.store(0, std::memory_order_relaxed);
         blocksLost.store(0, std::memory_order_relaxed);
+        logLinesWritten.store(0, std::memory_order_relaxed);
+        logWriteFailures.store(0, std::memory_order_relaxed);
     }
 };
 

@@ -18,7 +18,22 @@ LocalTime NowLocal() {
     time.minute = parts.tm_min;
     time.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // leap second
     time.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    time.utcOffsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
     return time;
+}
+
+int UtcOffsetMinutesAt(const LocalTime& time) {
+    tm parts{};
+    parts.tm_year = time.year - 1900;
+    parts.tm_mon = time.month - 1;
+    parts.tm_mday = time.day;
+    parts.tm_hour = time.hour;
+    parts.tm_min = time.minute;
+    parts.tm_sec = time.second;
+    parts.tm_isdst = -1;  // as the time zone has it on that date
+    if (::mktime(&parts) == static_cast<time_t>(-1))
+        return 0;
+    return static_cast<int>(parts.tm_gmtoff / 60);
 }
 
 const char* MonthName(int month) {

@@ -14,6 +14,8 @@ struct LocalTime {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
+    // Local time minus UTC, in minutes (60 for UTC+01:00).
+    int utcOffsetMinutes = 0;
 
     // Milliseconds since local midnight.
     int64_t MillisecondsSinceMidnight() const {
@@ -22,6 +24,11 @@ struct LocalTime {
 };
 
 LocalTime NowLocal();
+
+// The UTC offset, in minutes, that the time zone gives the local date and time of `time` (its
+// own utcOffsetMinutes is not read). A time that a clock change skips or repeats takes the
+// offset the C library chooses for it.
+int UtcOffsetMinutesAt(const LocalTime& time);
 
 // English month name for 1 to 12 ("January"...), "" otherwise.
 const char* MonthName(int month);

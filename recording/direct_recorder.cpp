@@ -27,13 +27,17 @@ void DirectRecorder::OnSetLong(SettingsStore& store, int32_t id, int32_t value) 
 }
 
 bool DirectRecorder::StartCommand() {
+    // While the bird's folders are short of space the command is refused as one whose slaves
+    // did not park: nothing is posted and no file is touched.
+    if (!MayStartRecording())
+        return false;
     if (!LockSlaves(lock_)) {
         UnlockSlaves(lock_);
         return false;
     }
     NotifyStarted();
     if (writer_ != nullptr)
-        KeepAll();
+        KeepAll(RecordingEnd::DirectStop);
     StartFile({}, {});
     recording_ = 1;
     UnlockSlaves(lock_);
@@ -45,7 +49,7 @@ void DirectRecorder::StopCommand() {
     NotifyStopped();
     if (writer_ != nullptr) {
         lastDurationMs_ = durationMs_;
-        KeepAll();
+        KeepAll(RecordingEnd::DirectStop);
     }
     recording_ = 0;
     UnlockSlaves(lock_);

@@ -13,8 +13,9 @@ class DirectRecorder : public Recorder {
     int32_t Process(std::span<const int16_t> block) override { return ProcessUnderLock(block); }
     void Reset() override;
 
-    // DirectRecord runs the start or stop command; a start that could not park the slaves is
-    // dropped and goes no further down the chain.
+    // DirectRecord runs the start or stop command; a start that could not park the slaves, or
+    // that comes while the bird's new recordings are held, is dropped and goes no further down
+    // the chain.
     void OnSetLong(SettingsStore& store, int32_t id, int32_t value) override;
 
     void DrawStatus(int32_t displayMode, int32_t left, int32_t top, int32_t right, int32_t bottom,

@@ -83,11 +83,11 @@ void FileQueue::PushJob(const Job& job) {
     }
 }
 
-bool FileQueue::Open(std::string_view baseName) {
+bool FileQueue::Open(std::string_view baseName, const RecordingStartFacts& start) {
     if (!running())
         return false;
     if (openOnQueue_)
-        Finish(FileEnding::Leave);
+        Finish(RecordingFinish{});
     const uint64_t nameTail = nameTail_.load(std::memory_order_relaxed);
     const bool nameFree = nameTail - nameHead_.load(std::memory_order_acquire) < kNameSlots;
     // The open and, held back, its end.
@@ -96,8 +96,10 @@ bool FileQueue::Open(std::string_view baseName) {
     Name& name = names_[nameTail % kNameSlots];
     std::memcpy(name.text, baseName.data(), baseName.size());
     name.text[baseName.size()] = '\0';
+    name.start = start;
     nameTail_.store(nameTail + 1, std::memory_order_release);
-    PushJob(Job{JobKind::Open, FileEnding::Leave, BirdEvent::InvalidDriver, 0});
+    PushJob(Job{JobKind::Open, RecordingEnd::EngineStop, false, FileEnding::Leave,
+                BirdEvent::InvalidDriver, 0});
     openOnQueue_ = true;
     return true;
 }
@@ -114,15 +116,16 @@ bool FileQueue::Write(std::span<const int16_t> block) {
     std::memcpy(samples_ + at, block.data(), first * sizeof(int16_t));
     std::memcpy(samples_, block.data() + first, (block.size() - first) * sizeof(int16_t));
     sampleTail_ += block.size();
-    PushJob(Job{JobKind::Write, FileEnding::Leave, BirdEvent::InvalidDriver,
-                static_cast<uint32_t>(block.size())});
+    PushJob(Job{JobKind::Write, RecordingEnd::EngineStop, false, FileEnding::Leave,
+                BirdEvent::InvalidDriver, static_cast<uint32_t>(block.size())});
     return true;
 }
 
-void FileQueue::Finish(FileEnding ending) {
+void FileQueue::Finish(const RecordingFinish& finish) {
     if (!openOnQueue_)
         return;
-    PushJob(Job{JobKind::Finish, ending, BirdEvent::InvalidDriver, 0});
+    PushJob(Job{JobKind::Finish, finish.end, finish.peaksCounted, finish.ending,
+                BirdEvent::InvalidDriver, finish.peakCount});
     openOnQueue_ = false;
 }
 
@@ -130,7 +133,7 @@ bool FileQueue::Notify(BirdEvent code) {
     // One job stays free for the end of an open recording.
     if (!running() || FreeJobs() < (openOnQueue_ ? 2u : 1u))
         return false;
-    PushJob(Job{JobKind::Notify, FileEnding::Leave, code, 0});
+    PushJob(Job{JobKind::Notify, RecordingEnd::EngineStop, false, FileEnding::Leave, code, 0});
     return true;
 }
 
@@ -142,9 +145,11 @@ bool FileQueue::RunOne() {
     switch (job.kind) {
         case JobKind::Open: {
             const uint64_t nameHead = nameHead_.load(std::memory_order_relaxed);
-            const std::string baseName = names_[nameHead % kNameSlots].text;
+            const Name& name = names_[nameHead % kNameSlots];
+            const std::string baseName = name.text;
+            const RecordingStartFacts start = name.start;
             nameHead_.store(nameHead + 1, std::memory_order_release);
-            file_ = OpenRecordingFile(destination_, baseName, false);
+            file_ = OpenRecordingFile(destination_, baseName, false, start);
             break;
         }
         case JobKind::Write:
@@ -158,7 +163,10 @@ bool FileQueue::RunOne() {
             if (file_ != nullptr) {
                 BirdStatistics* counts =
                     destination_.bird != nullptr ? &destination_.bird->Statistics() : nullptr;
-                FinishRecordingFile(*file_, job.ending, counts);
+                FinishRecordingFile(*file_,
+                                    RecordingFinish{job.ending, job.end, job.peaksCounted,
+                                                    job.samples},
+                                    counts, destination_.bird);
                 file_.reset();
             }
             break;
@@ -188,12 +196,13 @@ void FileQueue::WriteQueued(uint32_t count) {
     sampleHead_.store(head + count, std::memory_order_release);
 }
 
-void QueuedFileWriter::Begin(std::string_view baseName, BirdStatistics* statistics) {
+void QueuedFileWriter::Begin(std::string_view baseName, BirdStatistics* statistics,
+                             const RecordingStartFacts& start) {
     ResetCounts();
     statistics_ = statistics;
     blocksLost_ = 0;
     SetEnabled(true);
-    if (!queue_.Open(baseName))
+    if (!queue_.Open(baseName, start))
         CountLost();
 }
 
@@ -209,9 +218,9 @@ int32_t QueuedFileWriter::Process(std::span<const int16_t> block) {
     return accepted ? bytes : 0;
 }
 
-void QueuedFileWriter::End(FileEnding ending) {
+void QueuedFileWriter::End(const RecordingFinish& finish) {
     SetEnabled(false);
-    queue_.Finish(ending);
+    queue_.Finish(finish);
 }
 
 void QueuedFileWriter::CountLost() {

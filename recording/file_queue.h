@@ -68,12 +68,13 @@ class FileQueue {
 
     // Producer. Queues the start of a recording; false when there is no room (the recording is
     // then lost: its blocks and its end are not queued).
-    bool Open(std::string_view baseName);
+    bool Open(std::string_view baseName, const RecordingStartFacts& start = {});
     // Producer. Queues a block of the open recording; false when there is no room or no
     // recording is open on the queue.
     bool Write(std::span<const int16_t> block);
     // Producer. Queues the end of the open recording; nothing when none is open on the queue.
-    void Finish(FileEnding ending);
+    // Once the file is in its place, the writer thread writes its line in the recording log.
+    void Finish(const RecordingFinish& finish);
     // Producer. Queues a notification of the bird, posted by the writer thread once the file
     // operations queued before it are done (a host told that a recording stopped finds its
     // file in place); false (the code is dropped) when there is no room.
@@ -84,14 +85,19 @@ class FileQueue {
 
   private:
     enum class JobKind : uint8_t { Open, Write, Finish, Notify };
+    // Small, since the ring holds thousands: a Finish keeps its reason and peak count in the
+    // fields that a Write uses for its length.
     struct Job {
         JobKind kind;
+        RecordingEnd end;
+        bool peaksCounted;
         FileEnding ending;
         BirdEvent code;
-        uint32_t samples;
+        uint32_t samples;  // a Write's length; a Finish's peak count
     };
     struct Name {
         char text[kMaxBaseName + 1];
+        RecordingStartFacts start;
     };
 
     size_t FreeJobs() const;
@@ -137,12 +143,13 @@ class QueuedFileWriter : public WavFileWriter {
     explicit QueuedFileWriter(FileQueue& queue) : queue_(queue) {}
 
     // Starts a recording under `baseName`: the counts start from 0 and the open is queued.
-    void Begin(std::string_view baseName, BirdStatistics* statistics);
+    void Begin(std::string_view baseName, BirdStatistics* statistics,
+               const RecordingStartFacts& start = {});
     // Counts the block as a file would and queues it; a block the queue has no room for is
     // counted as lost.
     int32_t Process(std::span<const int16_t> block) override;
     // Queues the end of the recording.
-    void End(FileEnding ending);
+    void End(const RecordingFinish& finish);
 
     // Blocks of this recording that were not queued.
     uint32_t blocksLost() const { return blocksLost_; }

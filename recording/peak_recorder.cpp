@@ -81,19 +81,19 @@ void PeakRecorder::StartPeakFile(std::span<const int16_t> block) {
     writer_->ArmCutOff(static_cast<uint32_t>(holdMs_.load(std::memory_order_relaxed)));
 }
 
-void PeakRecorder::FinishRecording() {
-    EndRecording();
+void PeakRecorder::FinishRecording(RecordingEnd why) {
+    EndRecording(why);
     NotifyStopped();
 }
 
 void PeakRecorder::EndOpenRecordingAtStop() {
     if (state_ == State::Recording)
-        EndRecording();
+        EndRecording(RecordingEnd::EngineStop);
     else
         Recorder::EndOpenRecordingAtStop();
 }
 
-void PeakRecorder::EndRecording() {
+void PeakRecorder::EndRecording(RecordingEnd why) {
     lastPeakCount_ = peakCount_;
     lastBytes_ = writer_ != nullptr ? writer_->bytesWritten() : 0;
     lastDurationMs_ = static_cast<int32_t>(MillisecondsOfBytes(lastBytes_));
@@ -103,9 +103,9 @@ void PeakRecorder::EndRecording() {
     // A recording cut at its full length is kept even with few peaks, but only once it has
     // run past the cut-off, not when it reached it exactly.
     if (lastInTolerance_ != 0 || currentMs_ > cutOffMs_.load(std::memory_order_relaxed)) {
-        KeepAll();
+        KeepAll(why, peakCount_);
     } else {
-        DiscardAll();
+        DiscardAll(why, peakCount_);
     }
     state_ = State::Idle;
     currentMs_ = 0;
@@ -118,7 +118,8 @@ void PeakRecorder::ProcessLocked(std::span<const int16_t> raw) {
         peakCount_ = 0;
         triggerCount_ = 0;
         CountPeaks(conditioned);
-        if (peakCount_ > 0) {
+        // While the bird's folders are short of space, peaks start no recording.
+        if (peakCount_ > 0 && MayStartRecording()) {
             LockSlaves(lock_);
             StartPeakFile(raw);
             NotifyStarted();
@@ -135,9 +136,10 @@ void PeakRecorder::ProcessLocked(std::span<const int16_t> raw) {
         const bool holdExpired = writer_ != nullptr &&
                                  writer_->bytesSinceCutOffArmed() >= writer_->cutOffLimitBytes() &&
                                  !newPeaks;
-        if (holdExpired || currentMs_ >= cutOffMs_.load(std::memory_order_relaxed)) {
+        const bool cutOff = currentMs_ >= cutOffMs_.load(std::memory_order_relaxed);
+        if (holdExpired || cutOff) {
             LockSlaves(lock_);
-            FinishRecording();
+            FinishRecording(cutOff ? RecordingEnd::CutOff : RecordingEnd::HoldExpired);
             UnlockSlaves(lock_);
             // The block that ended the recording is not part of it.
         } else {

@@ -43,10 +43,10 @@ class PeakRecorder : public Recorder {
     void CountPeaks(std::span<const int16_t> conditioned);
     // Posts the peak counter notification each time triggerCount_ reaches the trigger.
     void CheckCounterTrigger();
-    void FinishRecording();
+    void FinishRecording(RecordingEnd why);
     // Keeps the recording (with its slaves') when it held enough peaks or ran past the
     // cut-off, else deletes it; records its figures for the status text.
-    void EndRecording();
+    void EndRecording(RecordingEnd why);
 
     // Settings, written by the host's thread at any time.
     std::atomic<int32_t> threshold_{0};

@@ -35,6 +35,9 @@ Recorder::~Recorder() {
 
 void Recorder::Start() {
     Reset();
+    // Host's thread: the logs get their room before any recording can need it.
+    if (writeInBackground_ && bird_ != nullptr && !monitorOnly())
+        PrepareRecordingLogs(*bird_);
     // Sized here so that conditioning allocates nothing on the audio thread.
     if (useHighPass_.load(std::memory_order_relaxed) != 0)
         filter_.Reserve(kLargestBlockSamples);
@@ -62,7 +65,7 @@ void Recorder::FinishAtStop() {
 
 void Recorder::EndOpenRecordingAtStop() {
     // The audio is on the disk and the stop is no verdict on it: keep it.
-    KeepAll();
+    KeepAll(RecordingEnd::EngineStop);
 }
 
 void Recorder::FindMaster(const std::vector<Recorder*>&) {}
@@ -93,25 +96,33 @@ void Recorder::AttachBird(Bird* bird) {
 
 void Recorder::StartFile(std::span<const int16_t> block, std::string_view baseName) {
     platform::CriticalSectionLock hold(lock_);
+    RecordingStartFacts start;
+    start.time = masterStart_ ? *masterStart_ : clock_();
+    start.preBufferSamples = static_cast<uint32_t>(std::max(preBuffer_.size(), 0));
+    masterStart_.reset();
     const BaseNameText fromClock =
-        baseName.empty() ? BaseNameTextFromClock(clock_()) : BaseNameText{};
+        baseName.empty() ? BaseNameTextFromClock(start.time) : BaseNameText{};
     const std::string_view base = baseName.empty() ? fromClock.View() : baseName;
     ReleaseWriter();
     if (fileQueue_.running() && !monitorOnly()) {
         // The writer thread creates the file; a recording the queue has no room for is lost,
         // and counted so.
-        queuedWriter_.Begin(base, bird_ != nullptr ? &bird_->Statistics() : nullptr);
+        queuedWriter_.Begin(base, bird_ != nullptr ? &bird_->Statistics() : nullptr, start);
         writer_ = &queuedWriter_;
     } else {
         // A file that cannot be created leaves a writer that records nothing; the recording
         // logic runs on regardless.
-        ownWriter_ = OpenRecordingFile(destination_, std::string(base), monitorOnly());
+        ownWriter_ = OpenRecordingFile(destination_, std::string(base), monitorOnly(), start);
         writer_ = ownWriter_.get();
     }
     preBuffer_.WriteTo(*writer_);
     if (!block.empty())
         writer_->Process(block);
     for (SlaveRecorder* slave : slaves_) {
+        // A slave whose folders are short of space sits this recording out.
+        if (!slave->MayStartRecording())
+            continue;
+        slave->masterStart_ = start.time;
         slave->StartFile({}, base);
         slave->SetRecording(true);
     }
@@ -174,7 +185,7 @@ std::span<const int16_t> Recorder::ConditionAndShow(std::span<const int16_t> blo
 
 void Recorder::ReleaseWriter() {
     if (writer_ == &queuedWriter_)
-        queuedWriter_.End(FileEnding::Leave);
+        queuedWriter_.End(RecordingFinish{});
     writer_ = nullptr;
     ownWriter_.reset();
 }
@@ -184,28 +195,35 @@ BirdStatistics* Recorder::EndingCounts() const {
     return bird_ != nullptr && !monitorOnly() ? &bird_->Statistics() : nullptr;
 }
 
-void Recorder::EndAll(FileEnding ending) {
+void Recorder::EndAll(const RecordingFinish& finish) {
     platform::CriticalSectionLock hold(lock_);
     if (writer_ == &queuedWriter_) {
-        queuedWriter_.End(ending);
+        queuedWriter_.End(finish);
         writer_ = nullptr;
     } else if (writer_ != nullptr) {
-        FinishRecordingFile(*writer_, ending, EndingCounts());
+        FinishRecordingFile(*writer_, finish, EndingCounts(), monitorOnly() ? nullptr : bird_);
         ReleaseWriter();
     }
+    // A slave's recording ends for its master's reason; peaks did not decide it.
+    const RecordingFinish slaveFinish{finish.ending, finish.end, false, 0};
     for (SlaveRecorder* slave : slaves_) {
         platform::CriticalSectionLock holdSlave(slave->lock_);
-        slave->EndAll(ending);
+        slave->EndAll(slaveFinish);
         slave->EndRecording();
     }
 }
 
-void Recorder::KeepAll() {
-    EndAll(FileEnding::Keep);
+void Recorder::KeepAll(RecordingEnd why, std::optional<uint32_t> peakCount) {
+    EndAll(RecordingFinish{FileEnding::Keep, why, peakCount.has_value(), peakCount.value_or(0)});
 }
 
-void Recorder::DiscardAll() {
-    EndAll(FileEnding::Discard);
+void Recorder::DiscardAll(RecordingEnd why, std::optional<uint32_t> peakCount) {
+    EndAll(
+        RecordingFinish{FileEnding::Discard, why, peakCount.has_value(), peakCount.value_or(0)});
+}
+
+bool Recorder::MayStartRecording() const {
+    return bird_ == nullptr || !bird_->NewRecordingsHeld();
 }
 
 void Recorder::Post(BirdEvent code) {
@@ -218,8 +236,10 @@ void Recorder::Post(BirdEvent code) {
 void Recorder::NotifyStarted() {
     if (bird_ != nullptr)
         Post(BirdEvent::RecordingStarted);
-    for (SlaveRecorder* slave : slaves_)
-        slave->NotifyStarted();
+    for (SlaveRecorder* slave : slaves_) {
+        if (slave->MayStartRecording())
+            slave->NotifyStarted();
+    }
 }
 
 void Recorder::NotifyStopped() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,8 +137,13 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
 
     // Lets go of the writer; an open recording is left where it is, uncounted.
     void ReleaseWriter();
-    void KeepAll();
-    void DiscardAll();
+    // End the open recording and the slaves' for the reason `why`; `peakCount` is the peak
+    // samples that decided this recorder's recording, when peaks decided it.
+    void KeepAll(RecordingEnd why, std::optional<uint32_t> peakCount = std::nullopt);
+    void DiscardAll(RecordingEnd why, std::optional<uint32_t> peakCount = std::nullopt);
+    // False while the bird's new recordings are held (a folder short of space): a recording
+    // that would start now does not.
+    bool MayStartRecording() const;
     void NotifyStarted();
     void NotifyStopped();
     // Posts a code of the bird (which must be set): through the file queue while it runs, so
@@ -155,7 +161,7 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
 
   private:
     friend class SlaveRecorder;
-    void EndAll(FileEnding ending);
+    void EndAll(const RecordingFinish& finish);
     // Where endings are counted: the bird's statistics, unless nothing is written.
     BirdStatistics* EndingCounts() const;
 
@@ -169,6 +175,9 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     std::atomic<int32_t> muted_{0};
     std::atomic<uint64_t> threadId_{0};
     Clock clock_;
+    // The start time a master hands its slaves with their files, so that all lines of one
+    // recording in the logs show the same start; empty for a recorder's own start.
+    std::optional<platform::LocalTime> masterStart_;
 
     // Master side: the slaves, the event that releases parked slaves of other threads, their
     // ready events, and the busy flag that tells them to park.

@@ -2,6 +2,7 @@
 
 #include "birds/bird.h"
 #include "platform/file.h"
+#include "recording/audio_format.h"
 #include "recording/counting_file_writer.h"
 #include "recording/file_naming.h"
 
@@ -19,10 +20,34 @@ void RestoreVanishedTempFolder(const FileDestination& destination) {
         platform::CreateDirectories(folder);
 }
 
+// Writes the recording's line into the log of the folder of `path`, where its file now lies
+// (or, discarded, would have gone).
+void LogFinishedRecording(const Bird& bird, const std::string& path, bool kept,
+                          uint64_t bytesOnDisk, const RecordingStartFacts& start,
+                          const RecordingFinish& finish, BirdStatistics* counts) {
+    const size_t slash = path.rfind('/');
+    RecordingLogEntry entry;
+    entry.bird = bird.Name();
+    entry.file = slash == std::string::npos ? path : path.substr(slash + 1);
+    entry.start = start.time;
+    entry.durationMs = MillisecondsOfBytes(static_cast<uint32_t>(bytesOnDisk));
+    if (finish.peaksCounted)
+        entry.peakCount = finish.peakCount;
+    entry.preBufferSamples = start.preBufferSamples;
+    entry.kept = kept;
+    entry.end = finish.end;
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const bool written = AppendToRecordingLog(folder, entry);
+    if (counts != nullptr)
+        (written ? counts->logLinesWritten : counts->logWriteFailures)
+            .fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 std::unique_ptr<WavFileWriter> OpenRecordingFile(const FileDestination& destination,
-                                                 const std::string& baseName, bool countOnly) {
+                                                 const std::string& baseName, bool countOnly,
+                                                 const RecordingStartFacts& start) {
     const Bird* bird = destination.bird;
     const RecordingPaths paths =
         bird != nullptr
@@ -42,16 +67,21 @@ std::unique_ptr<WavFileWriter> OpenRecordingFile(const FileDestination& destinat
         writer->SetStatistics(&destination.bird->Statistics());
     writer->Open(paths.temp, paths.final);
     writer->SetEnabled(true);
+    writer->SetStartFacts(start);
     return writer;
 }
 
-void FinishRecordingFile(WavFileWriter& writer, FileEnding ending, BirdStatistics* counts) {
+void FinishRecordingFile(WavFileWriter& writer, const RecordingFinish& finish,
+                         BirdStatistics* counts, const Bird* logBird) {
+    const FileEnding ending = finish.ending;
     if (ending == FileEnding::Leave)
         return;  // the writer's destructor closes the file where it is
     // Kept audio is what reached the disk; a writer whose file could not be created has
     // nothing to keep or discard (its failure is counted already).
     const uint64_t recorded = writer.bytesOnDisk();
-    const bool hasFile = !writer.tempPath().empty();
+    const std::string tempPath = writer.tempPath();
+    const std::string finalPath = writer.finalPath();
+    const bool hasFile = !tempPath.empty();
     // A recording none of whose audio reached the disk is not kept; its failed writes are
     // counted already.
     const bool reachedDisk = writer.ReachedDisk();
@@ -60,6 +90,11 @@ void FinishRecordingFile(WavFileWriter& writer, FileEnding ending, BirdStatistic
         moved = writer.Keep();
     } else {
         writer.Discard();
+    }
+    if (logBird != nullptr && hasFile) {
+        const bool keptInTemp = ending == FileEnding::Keep && !moved && reachedDisk;
+        LogFinishedRecording(*logBird, keptInTemp ? tempPath : finalPath, keptInTemp || moved,
+                             reachedDisk ? recorded : 0, writer.startFacts(), finish, counts);
     }
     if (counts == nullptr || !hasFile || (!reachedDisk && ending == FileEnding::Keep))
         return;
@@ -70,6 +105,13 @@ void FinishRecordingFile(WavFileWriter& writer, FileEnding ending, BirdStatistic
         counts->filesLeftInTemp.fetch_add(1, std::memory_order_relaxed);
     } else {
         counts->filesDiscarded.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void PrepareRecordingLogs(const Bird& bird) {
+    for (const std::string& folder : {bird.TempPath(), bird.CompletedPath()}) {
+        if (!folder.empty() && platform::DirectoryExists(folder))
+            PrepareRecordingLog(folder);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "recording/recording_log.h"
 #include "recording/wav_file_writer.h"
 
 namespace warblex {
@@ -24,17 +25,36 @@ enum class FileEnding {
     Leave,    // closed and left where it is, counted nowhere (a recording given up)
 };
 
+// How a recording ends: kept or discarded, why, and (for a recording decided by its peaks) the
+// peak samples it held; for its ending, its count and its line in the recording log.
+struct RecordingFinish {
+    FileEnding ending = FileEnding::Leave;
+    RecordingEnd end = RecordingEnd::EngineStop;
+    bool peaksCounted = false;
+    uint32_t peakCount = 0;
+};
+
 // Creates the writer of the recording `baseName` and opens its file: a counting writer when
 // `countOnly` or the bird lacks a folder (nothing is written then), else a WAV file in the
 // temporary folder, which is made again first if it has vanished since the start. A file that
-// cannot be created leaves a writer that records nothing.
+// cannot be created leaves a writer that records nothing. `start` goes with the writer to the
+// recording's line in the log.
 std::unique_ptr<WavFileWriter> OpenRecordingFile(const FileDestination& destination,
-                                                 const std::string& baseName, bool countOnly);
+                                                 const std::string& baseName, bool countOnly,
+                                                 const RecordingStartFacts& start = {});
 
 // Ends the writer's recording and counts the ending into `counts` (null counts nothing): a
 // kept file that was moved adds to filesKept and bytesKept, one that stayed in the temporary
 // folder to filesLeftInTemp, a discarded one to filesDiscarded. A writer that never had a file
 // counts nothing, nor does a kept recording none of whose audio reached the disk.
-void FinishRecordingFile(WavFileWriter& writer, FileEnding ending, BirdStatistics* counts);
+//
+// With `logBird`, a recording that had a file then gets its line in the recording log of the
+// folder where the file now lies (the completed folder for one discarded), once the file is
+// there; the line is counted into `counts` as written or failed.
+void FinishRecordingFile(WavFileWriter& writer, const RecordingFinish& finish,
+                         BirdStatistics* counts, const Bird* logBird = nullptr);
+
+// Prepares the recording logs of both of the bird's folders for a run (PrepareRecordingLog).
+void PrepareRecordingLogs(const Bird& bird);
 
 }  // namespace warblex

@@ -5,11 +5,19 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/local_time.h"
 #include "recording/processing_element.h"
 
 namespace warblex {
 
 struct BirdStatistics;
+
+// When a recording started and how much of the pre-buffer its file begins with: what its line
+// in the recording log needs of its start.
+struct RecordingStartFacts {
+    platform::LocalTime time;
+    uint32_t preBufferSamples = 0;
+};
 
 static_assert(std::endian::native == std::endian::little,
               "the WAV header record is written as it lies in memory");
@@ -106,6 +114,9 @@ class WavFileWriter : public ProcessingElement {
     uint32_t cutOffLimitBytes() const { return cutOffLimitBytes_; }
     const std::string& tempPath() const { return tempPath_; }
     const std::string& finalPath() const { return finalPath_; }
+    // How the recording started, for its log line; whoever opens the writer sets it.
+    void SetStartFacts(const RecordingStartFacts& start) { startFacts_ = start; }
+    const RecordingStartFacts& startFacts() const { return startFacts_; }
 
   protected:
     // Starts the counts of a new recording from 0 (bytes accepted, the cut-off timer).
@@ -136,6 +147,7 @@ class WavFileWriter : public ProcessingElement {
     WavHeader header_;
     uint32_t cutOffLimitBytes_ = 0;
     uint32_t bytesSinceCutOffArmed_ = 0;
+    RecordingStartFacts startFacts_;
 };
 
 }  // namespace warblex

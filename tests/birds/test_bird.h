@@ -63,7 +63,8 @@ inline std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& f
     std::vector<std::filesystem::path> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file())
+        // The recording log lies beside the recordings.
+        if (entry.is_regular_file() && entry.path().filename() != "recordings.jsonl")
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

@@ -125,7 +125,7 @@ TEST(FileQueueTest, AFullQueueLosesBlocksWithoutWaitingAndKeepsWhatItQueued) {
     EXPECT_GE(written.size() + kLargestBlockSamples,
               size_t{FileQueue::kQueuedSeconds} * kSampleRate);
     holding.store(false);
-    writer.End(FileEnding::Keep);
+    writer.End(RecordingFinish{FileEnding::Keep});
     queue.Stop();
     platform::SetFileWriteHookForTesting(nullptr);
 

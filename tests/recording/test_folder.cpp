@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/guid.h"
+#include "recording/recording_log.h"
 
 namespace warblex::test {
 
@@ -30,7 +31,8 @@ std::vector<std::string> TestFolder::FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file())
+        // The recording log lies beside the recordings.
+        if (entry.is_regular_file() && entry.path().filename() != kRecordingLogName)
             names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

@@ -1,0 +1,98 @@
+#include "recording/recording_log.h"
+
+#include <cstdio>
+#include <regex>
+
+#include "platform/append_file.h"
+#include "platform/json_string.h"
+
+namespace warblex {
+namespace {
+
+std::string Number(std::optional<uint32_t> value) {
+    return value ? std::to_string(*value) : std::string("null");
+}
+
+int MonthNumber(const std::string& name) {
+    for (int month = 1; month <= 12; ++month) {
+        if (name == platform::MonthName(month))
+            return month;
+    }
+    return 0;
+}
+
+}  // namespace
+
+const char* RecordingEndText(RecordingEnd end) {
+    switch (end) {
+        case RecordingEnd::HoldExpired:
+            return "hold expired";
+        case RecordingEnd::CutOff:
+            return "cut-off";
+        case RecordingEnd::DirectStop:
+            return "direct stop";
+        case RecordingEnd::EngineStop:
+            return "engine stop";
+        case RecordingEnd::Interrupted:
+            return "interrupted";
+    }
+    return "engine stop";
+}
+
+std::string IsoTimeText(const platform::LocalTime& time) {
+    const int offset = time.utcOffsetMinutes;
+    const int magnitude = offset < 0 ? -offset : offset;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", time.year,
+                  time.month, time.day, time.hour, time.minute, time.second, time.millisecond,
+                  offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return text;
+}
+
+std::string RecordingLogLine(const RecordingLogEntry& entry) {
+    std::string line = "{\"bird\": " + platform::JsonString(entry.bird) +
+                       ", \"file\": " + platform::JsonString(entry.file) + ", \"start\": ";
+    line += entry.start ? "\"" + IsoTimeText(*entry.start) + "\"" : std::string("null");
+    line += ", \"duration_ms\": " + std::to_string(entry.durationMs) +
+            ", \"peak_count\": " + Number(entry.peakCount) +
+            ", \"pre_buffer_samples\": " + Number(entry.preBufferSamples) +
+            ", \"kept\": " + (entry.kept ? "true" : "false") + ", \"end\": \"" +
+            RecordingEndText(entry.end) + "\"}\n";
+    return line;
+}
+
+bool AppendToRecordingLog(const std::string& folder, const RecordingLogEntry& entry) {
+    return platform::AppendWholeText(folder + "/" + kRecordingLogName, RecordingLogLine(entry),
+                                     kRecordingLogReserveBytes);
+}
+
+bool PrepareRecordingLog(const std::string& folder) {
+    return platform::ReserveAppendRoom(folder + "/" + kRecordingLogName,
+                                       kRecordingLogReserveBytes);
+}
+
+std::optional<RecordingName> ParseRecordingFileName(const std::string& fileName) {
+    // The bird name may hold anything, "_" included; the time part is fixed.
+    static const std::regex kPattern(R"(^(.*)_([A-Z][a-z]+)_([0-9]{2})_([0-9]{4})_([0-9]{1,8})(_[0-9]+)?\.wav$)");
+    std::smatch parts;
+    if (!std::regex_match(fileName, parts, kPattern))
+        return std::nullopt;
+    const int month = MonthNumber(parts[2].str());
+    const int day = std::stoi(parts[3].str());
+    const long long msOfDay = std::stoll(parts[5].str());
+    if (month == 0 || day < 1 || day > 31 || msOfDay >= 24LL * 3600 * 1000)
+        return std::nullopt;
+    RecordingName name;
+    name.bird = parts[1].str();
+    name.start.year = std::stoi(parts[4].str());
+    name.start.month = month;
+    name.start.day = day;
+    name.start.hour = static_cast<int>(msOfDay / 3600000);
+    name.start.minute = static_cast<int>(msOfDay / 60000 % 60);
+    name.start.second = static_cast<int>(msOfDay / 1000 % 60);
+    name.start.millisecond = static_cast<int>(msOfDay % 1000);
+    name.start.utcOffsetMinutes = platform::UtcOffsetMinutesAt(name.start);
+    return name;
+}
+
+}  // namespace warblex
