@@ -32,6 +32,8 @@ TEST(HostDemo, LeavesValidKeptRecordingsPerBird) {
         int files = 0;
         if (fs::exists(folder)) {
             for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().extension() != ".wav")
+                    continue;  // the recording log lies beside the recordings
                 SF_INFO info{};
                 SNDFILE* wav = sf_open(entry.path().c_str(), SFM_READ, &info);
                 ASSERT_NE(wav, nullptr) << entry.path();

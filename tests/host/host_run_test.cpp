@@ -64,7 +64,8 @@ std::vector<fs::path> FilesUnder(const fs::path& folder) {
     if (!fs::exists(folder))
         return files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
+        // The recording logs lie beside the recordings.
+        if (entry.is_regular_file() && entry.path().filename() != "recordings.jsonl")
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
