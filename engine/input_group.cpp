@@ -137,10 +137,10 @@ bool InputGroup::OpenStreams(int32_t groupKey) {
     inputStream_ = members_.front()->Settings().Input().OpenInputStream(groupKey);
     if (inputStream_ == nullptr)
         return false;
-    if (head_ != nullptr) {
+    inputStream_->SetUserData(this);
+    inputStream_->SetEventCallback(&InputGroup::InputEventCallback);
+    if (head_ != nullptr)
         inputStream_->SetSampleCallback(&InputGroup::GroupBlockCallback);
-        inputStream_->SetUserData(this);
-    }
     outputStreams_.clear();
     outputStreams_.resize(members_.size());
     for (size_t i = 0; i < members_.size(); ++i) {
@@ -241,8 +241,27 @@ void InputGroup::Finish() {
     // Stop reaches every element behind the head, as Start did.
     if (head_ != nullptr)
         head_->Stop();
-    for (Bird* member : members_)
+    for (Bird* member : members_) {
+        const std::string lost = AudioLostLine(*counts_, *member);
+        if (!lost.empty())
+            member->AddStatus(lost, true);
         member->AddStatus("---Engine Has Stopped---", true);
+    }
+}
+
+std::string AudioLostLine(const InputDeliveryCounts& counts, const Bird& bird) {
+    const uint64_t readsFailed = counts.readsFailed.load(std::memory_order_relaxed);
+    const uint64_t overruns = counts.overruns.load(std::memory_order_relaxed);
+    const uint32_t blocksLost = bird.Statistics().blocksLost.load(std::memory_order_relaxed);
+    // Blocks dropped at the gate alone are the edges of every start and stop, no loss of a
+    // running bird's audio; they are told only beside a real loss.
+    if (readsFailed == 0 && overruns == 0 && blocksLost == 0)
+        return {};
+    return "audio lost: " + std::to_string(readsFailed) + " failed read(s), " +
+           std::to_string(overruns) + " overrun(s), " +
+           std::to_string(counts.blocksDropped.load(std::memory_order_relaxed)) +
+           " block(s) dropped at the gate, " + std::to_string(blocksLost) +
+           " block(s) not written (file queue full)";
 }
 
 void InputGroup::CloseStreams() {
@@ -282,6 +301,16 @@ void InputGroup::GroupBlockCallback(void* group, const int16_t* samples, int32_t
         return;
     }
     self->head_->Process(WholeSamplesOf(samples, byteCount));
+}
+
+void InputGroup::InputEventCallback(void* group, int32_t eventCode) {
+    if (group == nullptr)
+        return;
+    InputDeliveryCounts& counts = *static_cast<InputGroup*>(group)->counts_;
+    if (eventCode == IoEventInputReadFailed)
+        counts.readsFailed.fetch_add(1, std::memory_order_relaxed);
+    else if (eventCode == IoEventInputOverrun)
+        counts.overruns.fetch_add(1, std::memory_order_relaxed);
 }
 
 void InputGroup::OutputEventCallback(void* bird, int32_t eventCode) {

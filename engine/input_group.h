@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IoStream;
@@ -21,10 +22,22 @@ class StereoSplitter;
 // closed, at the edges of a start and a stop. Written on the module's input thread with relaxed
 // atomics (no lock on the audio path); each total is exact once the input stream has stopped.
 // Shared, so that the totals of a run can be read after the engine has deleted the group.
+//
+// The module's own reports of audio it could not deliver are counted here too: reads of the
+// device that failed and reads that found its buffer overrun (IoEventInputReadFailed and
+// IoEventInputOverrun on the input stream). Each is one block the birds of the device never
+// heard.
 struct InputDeliveryCounts {
     std::atomic<uint64_t> blocksReceived{0};
     std::atomic<uint64_t> blocksDropped{0};  // received while the delivery gate was closed
+    std::atomic<uint64_t> readsFailed{0};
+    std::atomic<uint64_t> overruns{0};
 };
+
+// The status line that tells a bird at the stop what audio of its input was lost during the
+// run: failed reads and overruns of its device, blocks dropped at the gate, and its own blocks
+// that its file queue had no room for. Empty when nothing but gate drops was lost.
+std::string AudioLostLine(const InputDeliveryCounts& counts, const Bird& bird);
 
 // The birds that share one input device during one engine run, and everything that exists only
 // while the engine runs for them: the input stream, the members' output streams, their
@@ -65,7 +78,8 @@ class InputGroup {
     void StopStreams();
     // Each member forgets its input stream and its settings drop all listeners.
     void StopBirds();
-    // Stops the chain (an open recording is deleted) and tells every member the engine stopped.
+    // Stops the chain (an open recording is deleted) and tells every member the engine stopped;
+    // a member whose audio was lost during the run is told how much first.
     void Finish();
     void CloseStreams();
 
@@ -75,6 +89,9 @@ class InputGroup {
     // the block for `group` and passes it on as InputBlockCallback does.
     static void GroupBlockCallback(void* group, const int16_t* samples, int32_t byteCount);
     static void OutputEventCallback(void* bird, int32_t eventCode);
+    // The input stream's event callback: counts the module's reports of lost audio for
+    // `group`, whether or not the gate is open (they are the device's, not the chain's).
+    static void InputEventCallback(void* group, int32_t eventCode);
 
     // For the engine's tests and the host's summaries.
     const std::vector<Bird*>& Members() const { return members_; }

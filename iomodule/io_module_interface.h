@@ -30,7 +30,8 @@
  *     from its control thread, one call at a time per module, never concurrently.
  *   - sampleCallback runs on a thread the module owns (one capture thread per shared capture).
  *   - eventCallback runs on the module's playback thread or, when a Trigger finds no playback
- *     running, on the thread that called Trigger, before Trigger returns.
+ *     running, on the thread that called Trigger, before Trigger returns; for an input stream
+ *     it runs on the capture thread.
  *
  * Calling order on one module
  *   GetTheDriver -> Init -> Prepare -> GetInputCount, GetInputDevice for each index from 0 ->
@@ -99,6 +100,14 @@ enum {
 /* Event code passed to a stream's eventCallback: the sound started by the last Trigger has
  * finished, or was cancelled. */
 enum { IoEventPlaybackDone = 0x10001 };
+
+/* Event codes passed to an input stream's eventCallback, on the capture thread, when audio of
+ * the device did not reach the stream: IoEventInputReadFailed for each read of the device that
+ * failed (its block is not delivered), IoEventInputOverrun for each read that found the device
+ * had overrun its buffer (samples were lost). Every stream of a shared capture gets each event.
+ * A module that cannot tell reports neither; a host may ignore both. Reads that fail because the
+ * stream is being stopped are not reported. */
+enum { IoEventInputReadFailed = 0x10002, IoEventInputOverrun = 0x10003 };
 
 /* The interface version the host writes into the table header. */
 enum { IoInterfaceVersion = 1 };
@@ -270,7 +279,9 @@ typedef IoResult(IO_CALL* IoTriggerFn)(IoStreamRecord* stream, int32_t noWait);
 typedef void(IO_CALL* IoSampleCallbackFn)(void* userData, const int16_t* samples,
                                           int32_t byteCount);
 
-/* IoEventPlaybackDone after each triggered sound; the host ignores other codes. */
+/* IoEventPlaybackDone after each triggered sound (output); IoEventInputReadFailed and
+ * IoEventInputOverrun (input). The host ignores other codes; like sampleCallback it must not
+ * block for long. */
 typedef void(IO_CALL* IoEventCallbackFn)(void* userData, int32_t eventCode);
 
 /* ---------------------------------------------------------------------------------------------

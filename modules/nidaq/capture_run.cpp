@@ -54,9 +54,12 @@ void CaptureRun::ReadLoop(TaskHandle task) {
                                           DAQmx_Val_GroupByChannel, blocks_.ReadBuffer(),
                                           static_cast<uInt32>(blocks_.ReadBufferSize()),
                                           &samplesRead, nullptr);
-        // A failed read (an overflow, say) is skipped; the next one follows at once.
+        // A failed read (an overflow, say) is skipped and reported; the next one follows at
+        // once.
         if (status >= 0 && samplesRead > 0)
             DeliverUnlessAbandoned(samplesRead);
+        else if (status < 0)
+            ReportFailedRead(status);
     } while (!stopEvent_.IsSet() && !stopRequested_.load());
 }
 
@@ -66,6 +69,24 @@ void CaptureRun::DeliverUnlessAbandoned(int32_t samplesRead) {
     delivering_.store(true);
     if (!abandoned_.load())
         blocks_.Deliver(samplesRead);
+    delivering_.store(false);
+}
+
+void CaptureRun::ReportFailedRead(int32 status) {
+    // A stop wakes a waiting read with "not started", an abandonment with "cleared": no audio
+    // of the device was lost to those.
+    if (status == DAQmxErrorTaskNotStarted || status == DAQmxErrorTaskCleared)
+        return;
+    const int32_t event = status == DAQmxErrorSamplesNoLongerAvailable ? IoEventInputOverrun
+                                                                       : IoEventInputReadFailed;
+    // The same pairing with Abandon as a block's delivery.
+    delivering_.store(true);
+    if (!abandoned_.load()) {
+        for (const StreamBinding& binding : bindings_) {
+            if (binding.eventCallback != nullptr)
+                binding.eventCallback(binding.userData, event);
+        }
+    }
     delivering_.store(false);
 }
 

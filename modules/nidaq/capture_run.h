@@ -18,6 +18,8 @@ struct StreamBinding {
     float gain = 1.0f;
     IoSampleCallbackFn callback = nullptr;  // never null
     void* userData = nullptr;
+    // Told of reads that failed (IoEventInputReadFailed, IoEventInputOverrun); may be null.
+    IoEventCallbackFn eventCallback = nullptr;
 };
 
 // The state of one capture thread, from its start until it ends.
@@ -56,6 +58,9 @@ class CaptureRun {
     bool StartTask();
     void ReadLoop(TaskHandle task);
     void DeliverUnlessAbandoned(int32_t samplesRead);
+    // Tells every stream of the capture of a read that failed with `status`, unless the
+    // failure is the stop's own doing.
+    void ReportFailedRead(int32 status);
     void ReleaseTask();
 
     const std::string taskName_;

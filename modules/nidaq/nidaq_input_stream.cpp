@@ -48,7 +48,7 @@ void NidaqInputStream::InstallOperations() {
 StreamBinding NidaqInputStream::Bind() {
     callback_ = record_.sampleCallback != nullptr ? record_.sampleCallback : IgnoreSamples;
     userData_ = record_.userData;
-    return StreamBinding{Channel(), gain_, callback_, userData_};
+    return StreamBinding{Channel(), gain_, callback_, userData_, record_.eventCallback};
 }
 
 void NidaqInputStream::AttachEntry(ChannelEntry* entry) {

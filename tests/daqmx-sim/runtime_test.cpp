@@ -688,7 +688,8 @@ TEST(RuntimeErrorText, EveryCodeHasItsOwnText) {
                            DAQmxErrorTaskCleared,
                            DAQmxErrorWrongDirection,
                            DAQmxErrorTimeout,
-                           DAQmxErrorInternal};
+                           DAQmxErrorInternal,
+                           DAQmxErrorSamplesNoLongerAvailable};
     char unknown[256];
     ASSERT_EQ(DAQmxGetErrorString(-1, unknown, sizeof unknown), DAQmxSuccess);
     std::set<std::string> texts;

@@ -139,9 +139,12 @@ const T* FindByName(const std::vector<T>& items, const char* name) {
 
 // ---- samples read per saved task name, for WarblexSimSamplesRead ----
 
+// ---- and reads failed by an injected fault, for WarblexSimReadsFailed ----
+
 struct ReadTally {
-    std::mutex mutex;  // guards the map only; each counter is its own atomic
+    std::mutex mutex;  // guards the maps only; each counter is its own atomic
     std::unordered_map<std::string, std::unique_ptr<std::atomic<int64_t>>> samples;
+    std::unordered_map<std::string, std::unique_ptr<std::atomic<int64_t>>> failedReads;
 };
 
 ReadTally& Tally() {
@@ -149,22 +152,35 @@ ReadTally& Tally() {
     return *tally;
 }
 
-// The counter of a task name, made on first use; it lives as long as the process.
-std::atomic<int64_t>& SamplesReadOf(const std::string& name) {
+using TallyMap = std::unordered_map<std::string, std::unique_ptr<std::atomic<int64_t>>>;
+
+// The counter of a task name in one of the tallies, made on first use; it lives as long as the
+// process.
+std::atomic<int64_t>& CounterOf(TallyMap ReadTally::*map, const std::string& name) {
     ReadTally& tally = Tally();
     std::lock_guard lock(tally.mutex);
-    auto& counter = tally.samples[name];
+    auto& counter = (tally.*map)[name];
     if (!counter) {
         counter = std::make_unique<std::atomic<int64_t>>(0);
     }
     return *counter;
 }
 
+std::atomic<int64_t>& SamplesReadOf(const std::string& name) {
+    return CounterOf(&ReadTally::samples, name);
+}
+
+std::atomic<int64_t>& FailedReadsOf(const std::string& name) {
+    return CounterOf(&ReadTally::failedReads, name);
+}
+
 // ---- loaded tasks ----
 
 struct TaskState {
     explicit TaskState(TaskConfig c)
-        : config(std::move(c)), samplesRead(SamplesReadOf(config.name)) {}
+        : config(std::move(c)),
+          samplesRead(SamplesReadOf(config.name)),
+          failedReads(FailedReadsOf(config.name)) {}
 
     std::mutex mutex;
     std::condition_variable changed;  // stop, clear, end of a read or write
@@ -181,6 +197,7 @@ struct TaskState {
     int64_t reads = 0;
     std::vector<double> scratch;
     std::atomic<int64_t>& samplesRead;  // of all loads of this task name
+    std::atomic<int64_t>& failedReads;  // reads failed by read_fails_every, likewise
 };
 
 struct TaskTable {
@@ -335,6 +352,8 @@ constexpr ErrorText kErrorTexts[] = {
     {DAQmxErrorWrongDirection, "The task does not support this direction (read or write)."},
     {DAQmxErrorTimeout, "The operation did not complete within the timeout."},
     {DAQmxErrorInternal, "An internal error occurred in the runtime."},
+    {DAQmxErrorSamplesNoLongerAvailable,
+     "The samples asked for are no longer available: the buffer overran."},
 };
 
 // The names of a store's devices or tasks, in file order.
@@ -526,6 +545,7 @@ int32 DAQmxReadAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, float64 t
             return DAQmxErrorTaskCleared;
         }
         if (config.faults.readFailsEvery > 0 && readNumber % config.faults.readFailsEvery == 0) {
+            task->failedReads.fetch_add(1, std::memory_order_relaxed);
             return DAQmxErrorReadFailed;
         }
         if (config.clock == Clock::Realtime) {
@@ -639,18 +659,30 @@ int32 DAQmxWriteAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, bool32 a
     });
 }
 
-int64 WarblexSimSamplesRead(const char taskName[]) {
+namespace {
+
+int64 TallyOf(TallyMap ReadTally::*map, const char taskName[]) {
     try {
         if (!taskName) {
             return -1;
         }
         ReadTally& tally = Tally();
         std::lock_guard lock(tally.mutex);
-        auto it = tally.samples.find(taskName);
-        return it == tally.samples.end() ? 0 : it->second->load(std::memory_order_relaxed);
+        auto it = (tally.*map).find(taskName);
+        return it == (tally.*map).end() ? 0 : it->second->load(std::memory_order_relaxed);
     } catch (...) {
         return -1;
     }
+}
+
+}  // namespace
+
+int64 WarblexSimSamplesRead(const char taskName[]) {
+    return TallyOf(&ReadTally::samples, taskName);
+}
+
+int64 WarblexSimReadsFailed(const char taskName[]) {
+    return TallyOf(&ReadTally::failedReads, taskName);
 }
 
 int32 DAQmxGetErrorString(int32 errorCode, char errorString[], uInt32 bufferSize) {

@@ -61,6 +61,8 @@ typedef void* TaskHandle;
 #define DAQmxErrorWrongDirection (-201012)  /* read on an output task, write on an input task */
 #define DAQmxErrorTimeout (-201013)         /* the samples did not come within the timeout */
 #define DAQmxErrorInternal (-201014)        /* an unexpected failure inside the runtime */
+/* The read asked for samples the device had already overwritten: its buffer overran. */
+#define DAQmxErrorSamplesNoLongerAvailable (-200279)
 
 /* Devices and saved tasks of the system. */
 int32 DAQmxGetSysDevNames(char* data, uInt32 bufferSize);

@@ -18,6 +18,10 @@ extern "C" {
  * Thread-safe; the count of a read is added before the read returns. */
 int64 WarblexSimSamplesRead(const char taskName[]);
 
+/* Reads of every task loaded under taskName that failed by the read_fails_every fault, counted
+ * as WarblexSimSamplesRead counts samples. */
+int64 WarblexSimReadsFailed(const char taskName[]);
+
 #ifdef __cplusplus
 }
 #endif
