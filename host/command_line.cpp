@@ -106,6 +106,14 @@ int RunCommandLine(int argc, char** argv) {
     runCommand->add_option("--summary", run.summaryPath,
                            "Write the summary of the run as JSON to this file");
     runCommand->add_option("--modules", run.moduleFolder, kModulesHelp);
+    runCommand->footer(
+        "Recording log: every finished recording, kept or discarded, gets one JSON line in\n"
+        "recordings.jsonl of the bird's completed folder (a kept file that could not be moved:\n"
+        "of its temporary folder); `warblex recover` adds lines for the files it repairs.\n"
+        "Disk guard: while a folder a bird writes has less free space than the session's\n"
+        "MinFreeMegabytes (default 200, 0 turns it off), the bird starts no new recording.\n"
+        "Audio lost (failed reads, overruns, blocks dropped at the gate, blocks not written)\n"
+        "is counted per bird and device in the summary. See docs/session.md.");
 
     double demoSeconds = 20;
     std::string demoFolder = "warblex-demo";

@@ -47,6 +47,17 @@ void NotificationLog::StatusLine(const std::string& bird, const std::string& lin
     console_ << stamp << ConsoleText(bird) << ": " << ConsoleText(line) << "\n" << std::flush;
 }
 
+void NotificationLog::HostNotice(const std::string& bird, const std::string& kind,
+                                 const std::string& text) {
+    if (events_ == nullptr)
+        return;
+    *events_ << "{\"t\": " << JsonSeconds(SecondsSinceStart())
+             << ", \"source\": \"host\", \"bird\": " << JsonString(bird)
+             << ", \"kind\": " << JsonString(kind) << ", \"text\": " << JsonString(text)
+             << "}\n"
+             << std::flush;
+}
+
 void NotificationLog::Record(bool fromBird, const std::string& bird, int32_t code,
                              const char* text) {
     const std::string description = text != nullptr ? text : "(unknown code)";

@@ -11,7 +11,8 @@ namespace warblex::host {
 // Where the notifications and status lines of a run go: one line each on the console, and,
 // when an events stream is given, one JSON object per line per notification:
 //   {"t": 1.234, "source": "bird", "bird": "Robin", "code": 2, "text": "..."}
-// ("bird" only for bird notifications). Remembers every notification for the end of the run.
+// ("bird" only for bird notifications), and the host's own notices (HostNotice). Remembers
+// every notification for the end of the run.
 //
 // Host's thread only (the windows that receive the notifications live there).
 class NotificationLog {
@@ -38,6 +39,12 @@ class NotificationLog {
     void EngineNotification(int32_t code);
     void BirdNotification(const std::string& bird, int32_t code);
     void StatusLine(const std::string& bird, const std::string& line);
+
+    // A notification of this host's own watches (the disk guard, the dropout watch), not a code
+    // of the control module: hosts of the control module see the same as the bird's status
+    // lines. Its events line is {"t": ..., "source": "host", "bird": ..., "kind": ...,
+    // "text": ...}; it goes to the events stream only (the status line is on the console).
+    void HostNotice(const std::string& bird, const std::string& kind, const std::string& text);
 
     const std::vector<Entry>& Entries() const { return entries_; }
 

@@ -8,6 +8,8 @@
 
 #include "host/console_text.h"
 #include "host/session_run.h"
+#include "recording/audio_format.h"
+#include "recording/recording_log.h"
 #include "recording/wav_recovery.h"
 
 namespace warblex::host {
@@ -60,6 +62,25 @@ Found FindFiles(const std::string& folder) {
     return found;
 }
 
+// A repaired recording's line in the log of its folder: what the file itself tells (its name
+// gives the bird and the start, its length the duration); what only the run knew stays null.
+bool LogRepairedRecording(const RecoveryReport& report) {
+    const fs::path path(report.path);
+    const std::string fileName = path.filename().string();
+    RecordingLogEntry entry;
+    entry.file = fileName;
+    if (const std::optional<RecordingName> name = ParseRecordingFileName(fileName)) {
+        entry.bird = name->bird;
+        entry.start = name->start;
+    } else {
+        entry.bird = path.parent_path().filename().string();
+    }
+    entry.durationMs = MillisecondsOfBytes(report.dataBytesAfter);
+    entry.kept = true;
+    entry.end = RecordingEnd::Interrupted;
+    return AppendToRecordingLog(path.parent_path().string(), entry);
+}
+
 }  // namespace
 
 int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream& err) {
@@ -81,6 +102,11 @@ int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream
         if (report.outcome == RecoveryOutcome::Patched) {
             out << " (" << report.dataBytesAfter / 2 << " samples, "
                 << static_cast<double>(report.dataBytesAfter) / 88200.0 << " s)";
+            if (!LogRepairedRecording(report)) {
+                err << "warblex recover: " << ConsoleText(report.path)
+                    << ": cannot add its line to " << kRecordingLogName << "\n";
+                ++counts[RecoveryOutcome::Failed];
+            }
         } else if (!report.reason.empty()) {
             out << " (" << ConsoleText(report.reason) << ")";
         }

@@ -32,12 +32,57 @@ std::vector<BirdSummary> SummariseBirds(const std::vector<std::unique_ptr<HostBi
         summary.writeFailures = statistics.writeFailures.load(std::memory_order_relaxed);
         summary.filesLeftInTemp = statistics.filesLeftInTemp.load(std::memory_order_relaxed);
         summary.inputFailed = bird->InputFailed();
+        summary.blocksLost = statistics.blocksLost.load(std::memory_order_relaxed);
+        summary.logLinesWritten = statistics.logLinesWritten.load(std::memory_order_relaxed);
+        summary.logWriteFailures = statistics.logWriteFailures.load(std::memory_order_relaxed);
         summaries.push_back(summary);
     }
     return summaries;
 }
 
-void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds) {
+void AddDeviceCounts(std::vector<BirdSummary>& birds, const std::vector<DeviceSummary>& devices) {
+    for (BirdSummary& bird : birds) {
+        for (const DeviceSummary& device : devices) {
+            if (std::find(device.birds.begin(), device.birds.end(), bird.name) ==
+                device.birds.end())
+                continue;
+            bird.readsFailed = device.readsFailed;
+            bird.overruns = device.overruns;
+            bird.blocksDroppedAtGate = device.blocksDroppedAtGate;
+        }
+    }
+}
+
+namespace {
+
+void WriteLossJson(std::ostream& out, const BirdSummary& b) {
+    out << ", \"blocks_lost\": " << b.blocksLost << ", \"reads_failed\": " << b.readsFailed
+        << ", \"overruns\": " << b.overruns
+        << ", \"blocks_dropped_at_gate\": " << b.blocksDroppedAtGate
+        << ", \"seconds_held_back\": " << JsonSeconds(b.secondsHeldBack)
+        << ", \"log_lines\": " << b.logLinesWritten
+        << ", \"log_write_failures\": " << b.logWriteFailures;
+}
+
+void WriteDevicesJson(std::ostream& out, const std::vector<DeviceSummary>& devices) {
+    out << ", \"devices\": [";
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const DeviceSummary& d = devices[i];
+        out << (i == 0 ? "\n  " : ",\n  ") << "{\"name\": " << JsonString(d.name)
+            << ", \"birds\": [";
+        for (size_t j = 0; j < d.birds.size(); ++j)
+            out << (j == 0 ? "" : ", ") << JsonString(d.birds[j]);
+        out << "], \"blocks_received\": " << d.blocksReceived
+            << ", \"reads_failed\": " << d.readsFailed << ", \"overruns\": " << d.overruns
+            << ", \"blocks_dropped_at_gate\": " << d.blocksDroppedAtGate << "}";
+    }
+    out << (devices.empty() ? "]" : "\n]");
+}
+
+}  // namespace
+
+void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds,
+                      const std::vector<DeviceSummary>& devices) {
     out << "{\"birds\": [";
     for (size_t i = 0; i < birds.size(); ++i) {
         const BirdSummary& b = birds[i];
@@ -47,9 +92,13 @@ void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds) 
             << ", \"seconds_recorded\": " << JsonSeconds(b.secondsRecorded)
             << ", \"write_failures\": " << b.writeFailures
             << ", \"files_left_in_temp\": " << b.filesLeftInTemp
-            << ", \"input_failed\": " << (b.inputFailed ? "true" : "false") << "}";
+            << ", \"input_failed\": " << (b.inputFailed ? "true" : "false");
+        WriteLossJson(out, b);
+        out << "}";
     }
-    out << (birds.empty() ? "]}\n" : "\n]}\n");
+    out << (birds.empty() ? "]" : "\n]");
+    WriteDevicesJson(out, devices);
+    out << "}\n";
 }
 
 void PrintSummaryTable(std::ostream& out, const std::vector<BirdSummary>& birds) {
@@ -57,15 +106,36 @@ void PrintSummaryTable(std::ostream& out, const std::vector<BirdSummary>& birds)
     for (const BirdSummary& b : birds)
         nameWidth = std::max(nameWidth, ConsoleText(b.name).size());
     char line[256];
-    std::snprintf(line, sizeof line, "%-*s  %12s  %10s  %15s  %12s  %14s\n",
+    std::snprintf(line, sizeof line, "%-*s  %12s  %10s  %15s  %12s  %14s  %11s  %11s\n",
                   static_cast<int>(nameWidth), "bird", "processed s", "files kept",
-                  "files discarded", "recorded s", "write failures");
+                  "files discarded", "recorded s", "write failures", "blocks lost",
+                  "held back s");
     out << line;
     for (const BirdSummary& b : birds) {
-        std::snprintf(line, sizeof line, "  %12.3f  %10u  %15u  %12.3f  %14u%s\n",
+        std::snprintf(line, sizeof line, "  %12.3f  %10u  %15u  %12.3f  %14u  %11u  %11.3f%s\n",
                       b.secondsProcessed, b.filesKept, b.filesDiscarded, b.secondsRecorded,
-                      b.writeFailures, b.inputFailed ? "  INPUT DID NOT START" : "");
+                      b.writeFailures, b.blocksLost, b.secondsHeldBack,
+                      b.inputFailed ? "  INPUT DID NOT START" : "");
         const std::string name = ConsoleText(b.name);
+        out << name << std::string(nameWidth - name.size(), ' ') << line;
+    }
+}
+
+void PrintDeviceTable(std::ostream& out, const std::vector<DeviceSummary>& devices) {
+    size_t nameWidth = 6;
+    for (const DeviceSummary& d : devices)
+        nameWidth = std::max(nameWidth, ConsoleText(d.name).size());
+    char line[256];
+    std::snprintf(line, sizeof line, "%-*s  %14s  %12s  %9s  %15s\n", static_cast<int>(nameWidth),
+                  "device", "blocks", "reads failed", "overruns", "dropped at gate");
+    out << line;
+    for (const DeviceSummary& d : devices) {
+        std::snprintf(line, sizeof line, "  %14llu  %12llu  %9llu  %15llu\n",
+                      static_cast<unsigned long long>(d.blocksReceived),
+                      static_cast<unsigned long long>(d.readsFailed),
+                      static_cast<unsigned long long>(d.overruns),
+                      static_cast<unsigned long long>(d.blocksDroppedAtGate));
+        const std::string name = ConsoleText(d.name);
         out << name << std::string(nameWidth - name.size(), ' ') << line;
     }
 }

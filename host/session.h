@@ -53,6 +53,10 @@ struct DirectRecordSpan {
 inline constexpr double kMinTriggerEverySeconds = 0.1;
 inline constexpr double kMaxTriggerEverySeconds = 86400;
 
+// The range and default of MinFreeMegabytes (the largest is 1 PiB in MiB).
+inline constexpr int64_t kDefaultMinFreeMegabytes = 200;
+inline constexpr int64_t kMaxMinFreeMegabytes = int64_t{1} << 30;
+
 struct SessionBird {
     int line = 0;  // line of the bird's table
     std::string name;
@@ -83,6 +87,9 @@ struct Session {
     std::string tempFolder;       // absolute; default "<folder>/temp"
     std::string completedFolder;  // absolute; default "<folder>/completed"
     std::vector<SessionBird> birds;
+    // The disk guard: a bird starts no new recording while a folder it writes has less free
+    // space than this; 0 turns the guard off.
+    int64_t minFreeMegabytes = kDefaultMinFreeMegabytes;
 };
 
 }  // namespace warblex::host

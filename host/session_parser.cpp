@@ -80,6 +80,13 @@ class SessionReader {
                                       : name == "TempFolder" ? session_.tempFolder
                                                              : session_.completedFolder;
                 target = Absolute(text);
+            } else if (name == "MinFreeMegabytes") {
+                if (!value.is_integer() || value.as_integer()->get() < 0 ||
+                    value.as_integer()->get() > kMaxMinFreeMegabytes)
+                    return Fail(line, name,
+                                "must be an integer from 0 to " +
+                                    std::to_string(kMaxMinFreeMegabytes) + " (megabytes)");
+                session_.minFreeMegabytes = value.as_integer()->get();
             } else {
                 return Fail(line, name, "unknown key");
             }

@@ -15,6 +15,8 @@
 #include "host/audio_watch.h"
 #include "host/console_text.h"
 #include "host/device_resolver.h"
+#include "host/disk_guard.h"
+#include "host/dropout_watch.h"
 #include "host/host_bird.h"
 #include "host/host_engine_control.h"
 #include "host/module_loading.h"
@@ -32,7 +34,9 @@
 #include "platform/file.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
+#include "iomodule/io_stream.h"
 #include "recording/audio_format.h"
+#include "recording/direct_recorder.h"
 #include "recording/recorder.h"
 
 namespace warblex::host {
@@ -129,8 +133,12 @@ class StartWatch {
 // The engine and birds of one run, and its end.
 class SessionRun {
   public:
-    SessionRun(const std::vector<BirdPlan>& plans, std::ostream& out, std::ostream* events)
-        : out_(out), log_(out, events), engineControl_(log_) {
+    SessionRun(const Session& session, const std::vector<BirdPlan>& plans, std::ostream& out,
+               std::ostream* events)
+        : out_(out),
+          log_(out, events),
+          engineControl_(log_),
+          diskGuard_(log_, static_cast<uint64_t>(session.minFreeMegabytes) * 1024 * 1024) {
         engine_.SetControl(&engineControl_);
         for (const BirdPlan& plan : plans)
             birds_.push_back(std::make_unique<HostBird>(plan, log_));
@@ -142,6 +150,8 @@ class SessionRun {
             schedule_.AddTrigger(birds_[i]->Get(), spec.triggerEvery);
             for (const DirectRecordSpan& span : spec.directRecord)
                 schedule_.AddDirectRecordSpan(birds_[i]->Get(), span.on, span.off);
+            if (plans[i].writesFiles)
+                WatchDisk(*birds_[i], plans[i]);
         }
     }
     ~SessionRun() { engine_.SetControl(nullptr); }
@@ -152,6 +162,8 @@ class SessionRun {
         log_.HoldAudioNotificationsUntilStartReported();
         for (const auto& bird : birds_)
             WarnOfPreBufferBeyondCutOff(*bird);
+        // Folders already short of space hold their birds from the first block on.
+        diskGuard_.Check();
         startWatch_.emplace(signals);
         const bool started = engine_.Start();
         startWatch_->Started();
@@ -167,8 +179,49 @@ class SessionRun {
                     }
                 }
             }
+            WatchDevices();
         }
         return started;
+    }
+
+    // The disk guard watches both folders of a bird that writes files; an open direct
+    // recording is finished when its folders run short.
+    void WatchDisk(HostBird& bird, const BirdPlan& plan) {
+        Bird* watched = &bird.Get();
+        diskGuard_.Watch(bird.Name(), bird.Get(), {plan.tempPath, plan.completedPath},
+                         [this, watched] { FinishOpenDirectRecording(*watched); });
+    }
+
+    void FinishOpenDirectRecording(Bird& bird) {
+        for (const auto& group : engine_.Groups()) {
+            for (const auto& recorder : group->Recorders()) {
+                const auto* direct = dynamic_cast<const DirectRecorder*>(recorder.get());
+                if (direct != nullptr && recorder->bird() == &bird && direct->recording())
+                    bird.SetLongValue(LongValueId::DirectRecord, 0);
+            }
+        }
+    }
+
+    // Every input device of the run, for the dropout watch and the summary; the counts outlive
+    // the groups.
+    void WatchDevices() {
+        for (const auto& group : engine_.Groups()) {
+            Device device;
+            device.name = group->InputStream() != nullptr ? group->InputStream()->Info().name
+                                                          : std::string();
+            device.counts = group->DeliveryCounts();
+            std::vector<DropoutWatch::Member> members;
+            for (Bird* member : group->Members()) {
+                for (const auto& bird : birds_) {
+                    if (&bird->Get() == member) {
+                        device.birds.push_back(bird->Name());
+                        members.push_back({bird->Name(), member});
+                    }
+                }
+            }
+            dropoutWatch_.Watch(device.name, device.counts, std::move(members));
+            devices_.push_back(std::move(device));
+        }
     }
 
     // A peak bird whose pre-buffer is at least its cut-off ends every recording after the block
@@ -207,6 +260,8 @@ class SessionRun {
         loop.SetIdleCheck([this] {
             storageWatch_.Check();
             audioWatch_.Check();
+            diskGuard_.Check();
+            dropoutWatch_.Check();
         });
         if (loop.Run() == RunLoop::End::StopSignal)
             out_ << "Stop requested (signal " << signals.LastSignal() << "); stopping.\n";
@@ -220,6 +275,7 @@ class SessionRun {
         engine_.PostEngineEvent(EngineEvent::Stopped);
         DispatchPendingMessages();
         storageWatch_.Check(/*final=*/true);
+        diskGuard_.Finish();
     }
 
     void ListStartFailure(std::ostream& err) const {
@@ -232,7 +288,38 @@ class SessionRun {
         }
     }
 
-    std::vector<BirdSummary> Summary() const { return SummariseBirds(birds_); }
+    std::vector<BirdSummary> Summary() const {
+        std::vector<BirdSummary> summary = SummariseBirds(birds_);
+        AddDeviceCounts(summary, DeviceSummaries());
+        for (size_t i = 0; i < summary.size(); ++i)
+            summary[i].secondsHeldBack = diskGuard_.SecondsHeldBack(birds_[i]->Get());
+        return summary;
+    }
+
+    std::vector<DeviceSummary> DeviceSummaries() const {
+        // One row per device: the input streams of one device (one per bird, unless it is
+        // split) share its capture, so each sees its blocks and failed reads; a row takes the
+        // most any of them saw.
+        std::vector<DeviceSummary> summaries;
+        for (const Device& device : devices_) {
+            auto row = std::find_if(summaries.begin(), summaries.end(),
+                                    [&](const DeviceSummary& s) { return s.name == device.name; });
+            if (row == summaries.end()) {
+                summaries.push_back(DeviceSummary{device.name, {}, 0, 0, 0, 0});
+                row = summaries.end() - 1;
+            }
+            row->birds.insert(row->birds.end(), device.birds.begin(), device.birds.end());
+            const InputDeliveryCounts& counts = *device.counts;
+            const auto most = [](uint64_t& into, const std::atomic<uint64_t>& count) {
+                into = std::max(into, count.load(std::memory_order_relaxed));
+            };
+            most(row->blocksReceived, counts.blocksReceived);
+            most(row->readsFailed, counts.readsFailed);
+            most(row->overruns, counts.overruns);
+            most(row->blocksDroppedAtGate, counts.blocksDropped);
+        }
+        return summaries;
+    }
 
   private:
     const HostBird* FindBird(const std::string& name) const {
@@ -252,6 +339,16 @@ class SessionRun {
     StorageWatch storageWatch_{log_};
     AudioWatch audioWatch_{log_};
     std::optional<StartWatch> startWatch_;
+
+    // The input devices of the run, with their counts of lost audio.
+    struct Device {
+        std::string name;
+        std::vector<std::string> birds;
+        std::shared_ptr<const InputDeliveryCounts> counts;
+    };
+    DiskGuard diskGuard_;
+    DropoutWatch dropoutWatch_{log_};
+    std::vector<Device> devices_;
 };
 
 }  // namespace
@@ -306,7 +403,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
             return bad({options.eventsPath, 0, "--events", "cannot write the events file"});
     }
 
-    SessionRun run(plans, out, options.eventsPath.empty() ? nullptr : &events);
+    SessionRun run(session, plans, out, options.eventsPath.empty() ? nullptr : &events);
     if (signals.Received()) {
         err << "warblex: stop requested (signal " << signals.LastSignal()
             << ") before the engine started; nothing was started.\n";
@@ -329,8 +426,11 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     run.Stop();
 
     const std::vector<BirdSummary> summary = run.Summary();
+    const std::vector<DeviceSummary> devices = run.DeviceSummaries();
     out << "\nSummary\n";
     PrintSummaryTable(out, summary);
+    out << "\n";
+    PrintDeviceTable(out, devices);
     out.flush();
     if (events.is_open()) {
         events.flush();
@@ -342,7 +442,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     }
     if (!options.summaryPath.empty()) {
         std::ostringstream json;
-        WriteSummaryJson(json, summary);
+        WriteSummaryJson(json, summary, devices);
         std::string problem;
         if (!WriteWholeFile(options.summaryPath, json.str(), problem)) {
             err << "warblex: the summary was not written: " << ConsoleText(problem) << "\n";

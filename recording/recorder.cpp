@@ -37,7 +37,7 @@ void Recorder::Start() {
     Reset();
     // Host's thread: the logs get their room before any recording can need it.
     if (writeInBackground_ && bird_ != nullptr && !monitorOnly())
-        PrepareRecordingLogs(*bird_);
+        PrepareRecordingLog(*bird_);
     // Sized here so that conditioning allocates nothing on the audio thread.
     if (useHighPass_.load(std::memory_order_relaxed) != 0)
         filter_.Reserve(kLargestBlockSamples);

@@ -108,11 +108,12 @@ void FinishRecordingFile(WavFileWriter& writer, const RecordingFinish& finish,
     }
 }
 
-void PrepareRecordingLogs(const Bird& bird) {
-    for (const std::string& folder : {bird.TempPath(), bird.CompletedPath()}) {
-        if (!folder.empty() && platform::DirectoryExists(folder))
-            PrepareRecordingLog(folder);
-    }
+void PrepareRecordingLog(const Bird& bird) {
+    // The temporary folder's log is written only for files that could not be moved; it is
+    // made when one needs it.
+    const std::string folder = bird.CompletedPath();
+    if (!folder.empty() && platform::DirectoryExists(folder))
+        PrepareRecordingLog(folder);
 }
 
 }  // namespace warblex

@@ -54,7 +54,7 @@ std::unique_ptr<WavFileWriter> OpenRecordingFile(const FileDestination& destinat
 void FinishRecordingFile(WavFileWriter& writer, const RecordingFinish& finish,
                          BirdStatistics* counts, const Bird* logBird = nullptr);
 
-// Prepares the recording logs of both of the bird's folders for a run (PrepareRecordingLog).
-void PrepareRecordingLogs(const Bird& bird);
+// Prepares the recording log of the bird's completed folder for a run (PrepareRecordingLog).
+void PrepareRecordingLog(const Bird& bird);
 
 }  // namespace warblex
