@@ -322,6 +322,47 @@ TEST_F(EngineTest, ACallbackAfterTheGateClosedChangesNothing) {
     engine->Stop();
 }
 
+TEST_F(EngineTest, TheModulesReportsOfLostAudioAreCountedPerDeviceAndToldAtTheStop) {
+    struct Case {
+        std::vector<int32_t> events;  // as the module reports them on the input stream
+        uint64_t readsFailed;
+        uint64_t overruns;
+        const char* told;  // the start of the status line at the stop; "" for none
+    };
+    const Case cases[] = {
+        {{}, 0, 0, ""},
+        {{IoEventInputReadFailed, IoEventInputOverrun, IoEventInputReadFailed}, 2, 1,
+         "audio lost: 2 failed read(s), 1 overrun(s), "},
+        // Codes that are no report of lost audio change nothing.
+        {{IoEventPlaybackDone, 0, IoEventInputOverrun}, 0, 1,
+         "audio lost: 0 failed read(s), 1 overrun(s), "},
+    };
+    LoadFixture();
+    for (const Case& c : cases) {
+        TestBird& b = AddBird("robin");
+        SelectInput(b, kMonoDevice, 0);
+        ASSERT_TRUE(engine->Start());
+        InputGroup& group = *engine->Groups()[0];
+        const std::shared_ptr<const InputDeliveryCounts> counts = group.DeliveryCounts();
+        for (const int32_t event : c.events)
+            InputGroup::InputEventCallback(&group, event);
+        engine->Stop();
+        PumpPending();
+        EXPECT_EQ(counts->readsFailed.load(), c.readsFailed);
+        EXPECT_EQ(counts->overruns.load(), c.overruns);
+        const std::string status = b.Status();
+        const size_t told = status.find("audio lost: ");
+        if (*c.told == '\0') {
+            EXPECT_EQ(told, std::string::npos) << status;
+        } else {
+            EXPECT_NE(status.find(c.told), std::string::npos) << status;
+            // Before the last line of the stop.
+            EXPECT_LT(told, status.find("---Engine Has Stopped---")) << status;
+        }
+        birds.clear();
+    }
+}
+
 TEST_F(EngineTest, ASlaveOnAnotherDeviceRecordsWithItsMaster) {
     fixture::GoodModuleConfig config;
     config.monoInputs = 2;

@@ -13,6 +13,7 @@
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
 #include "platform/thread.h"
+#include "daqmx/warblex_sim.h"
 
 namespace warblex::faults {
 namespace {
@@ -202,6 +203,34 @@ TEST_F(NidaqFaultsTest, ReadsThatFailEveryFewBlocksLoseNoSample) {
     // A failed read takes no samples, so the next read continues the signal.
     ExpectWholeRampFiles(b, 2);
     EXPECT_EQ(b.bird.Statistics().writeFailures.load(), 0u);
+}
+
+TEST_F(NidaqFaultsTest, EveryFailedReadIsCountedOnceForItsDeviceAndToldAtTheStop) {
+    for (const int every : {2, 7}) {
+        SCOPED_TRACE(every);
+        const std::string task = "wbinput_drops" + std::to_string(every);
+        WriteStore({{task, "read_fails_every = " + std::to_string(every)}});
+        ASSERT_EQ(LoadModule(), 1u);
+        FaultBird& b = AddBird("drops", 0);
+        const int64_t failedBefore = WarblexSimReadsFailed(task.c_str());
+        ASSERT_TRUE(engine->Start());
+        const std::shared_ptr<const InputDeliveryCounts> counts =
+            engine->Groups()[0]->DeliveryCounts();
+        const std::atomic<uint64_t>& processed = b.bird.Statistics().bytesProcessed;
+        ASSERT_TRUE(PumpFor([&] { return processed.load() >= 30u * 2048u * 2u; }));
+        engine->Stop();
+        PumpPending();
+        // Read by the stand-in once the capture has ended, so that no read is still to come.
+        const int64_t failed = WarblexSimReadsFailed(task.c_str()) - failedBefore;
+        EXPECT_GE(failed, 30 / every);
+        EXPECT_EQ(static_cast<int64_t>(counts->readsFailed.load()), failed);
+        EXPECT_EQ(counts->overruns.load(), 0u);
+        EXPECT_NE(b.Status().find("audio lost: " + std::to_string(failed) +
+                                  " failed read(s), 0 overrun(s), "),
+                  std::string::npos)
+            << b.Status();
+        birds.clear();
+    }
 }
 
 TEST_F(NidaqFaultsTest, AHungReadIsGivenUpWithinTheBoundedStop) {
