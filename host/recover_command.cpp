@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -62,8 +63,9 @@ Found FindFiles(const std::string& folder) {
     return found;
 }
 
-// A repaired recording's line in the log of its folder: what the file itself tells (its name
-// gives the bird and the start, its length the duration); what only the run knew stays null.
+// The line of a recording that a killed run left without one, in the log of its folder: what
+// the file itself tells (its name gives the bird and the start, its length the duration); what
+// only the run knew stays null.
 bool LogRepairedRecording(const RecoveryReport& report) {
     const fs::path path(report.path);
     const std::string fileName = path.filename().string();
@@ -95,6 +97,9 @@ int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream
         err << "warblex recover: " << ConsoleText(each) << ": cannot read the folder\n";
         ++counts[RecoveryOutcome::Failed];
     }
+    // The files each folder's log already names, read once per folder.
+    std::map<std::string, std::set<std::string>> logged;
+    int linesAdded = 0;
     for (const std::string& path : found.recordings) {
         const RecoveryReport report = WavRecovery::RecoverFile(path);
         ++counts[report.outcome];
@@ -102,13 +107,29 @@ int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream
         if (report.outcome == RecoveryOutcome::Patched) {
             out << " (" << report.dataBytesAfter / 2 << " samples, "
                 << static_cast<double>(report.dataBytesAfter) / 88200.0 << " s)";
-            if (!LogRepairedRecording(report)) {
+        } else if (!report.reason.empty()) {
+            out << " (" << ConsoleText(report.reason) << ")";
+        }
+        // A repaired file, and a finished one that a run killed between its move and its line,
+        // get their line.
+        const fs::path file(report.path);
+        const std::string folderOfFile = file.parent_path().string();
+        auto names = logged.find(folderOfFile);
+        if (names == logged.end())
+            names = logged.emplace(folderOfFile, FilesInRecordingLog(folderOfFile)).first;
+        const bool unlogged = report.outcome == RecoveryOutcome::Patched ||
+                              (report.outcome == RecoveryOutcome::AlreadyFine &&
+                               names->second.count(file.filename().string()) == 0);
+        if (unlogged) {
+            if (LogRepairedRecording(report)) {
+                names->second.insert(file.filename().string());
+                ++linesAdded;
+                out << ", logged";
+            } else {
                 err << "warblex recover: " << ConsoleText(report.path)
                     << ": cannot add its line to " << kRecordingLogName << "\n";
                 ++counts[RecoveryOutcome::Failed];
             }
-        } else if (!report.reason.empty()) {
-            out << " (" << ConsoleText(report.reason) << ")";
         }
         out << "\n";
     }
@@ -124,7 +145,9 @@ int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream
     }
     out << counts[RecoveryOutcome::Patched] << " patched, " << counts[RecoveryOutcome::AlreadyFine]
         << " already fine, " << counts[RecoveryOutcome::NotOurs] << " not recordings, "
-        << counts[RecoveryOutcome::Failed] << " failed, " << removed << " partial copies removed\n";
+        << counts[RecoveryOutcome::Failed] << " failed, " << removed
+        << " partial copies removed, " << linesAdded << " lines added to " << kRecordingLogName
+        << "\n";
     return counts[RecoveryOutcome::Failed] > 0 ? kEngineNotStarted : kRunOk;
 }
 

@@ -1,6 +1,9 @@
 #include "recording/recording_log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <regex>
 
 #include "platform/append_file.h"
@@ -69,6 +72,63 @@ bool AppendToRecordingLog(const std::string& folder, const RecordingLogEntry& en
 bool PrepareRecordingLog(const std::string& folder) {
     return platform::ReserveAppendRoom(folder + "/" + kRecordingLogName,
                                        kRecordingLogReserveBytes);
+}
+
+namespace {
+
+// The JSON string that starts at `at` (its opening quote) in `line`, decoded as the log writes
+// strings (JsonString: quotes, backslashes, \n \r \t and \u00XX escaped); empty when none.
+std::optional<std::string> JsonStringAt(const std::string& line, size_t at) {
+    if (at >= line.size() || line[at] != '"')
+        return std::nullopt;
+    std::string text;
+    for (size_t i = at + 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"')
+            return text;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i >= line.size())
+            return std::nullopt;
+        switch (line[i]) {
+            case 'n':
+                text += '\n';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case 'u':
+                if (i + 4 >= line.size())
+                    return std::nullopt;
+                text += static_cast<char>(std::strtol(line.substr(i + 1, 4).c_str(), nullptr, 16));
+                i += 4;
+                break;
+            default:
+                text += line[i];
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::set<std::string> FilesInRecordingLog(const std::string& folder) {
+    std::set<std::string> files;
+    std::ifstream in(folder + "/" + kRecordingLogName);
+    constexpr const char* kKey = "\"file\": ";
+    for (std::string line; std::getline(in, line);) {
+        const size_t key = line.find(kKey);
+        if (key == std::string::npos)
+            continue;
+        if (const std::optional<std::string> file = JsonStringAt(line, key + std::strlen(kKey)))
+            files.insert(*file);
+    }
+    return files;
 }
 
 std::optional<RecordingName> ParseRecordingFileName(const std::string& fileName) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/local_time.h"
@@ -61,6 +62,9 @@ bool AppendToRecordingLog(const std::string& folder, const RecordingLogEntry& en
 
 // Creates the log of `folder` when missing and reserves its room, before recordings start.
 bool PrepareRecordingLog(const std::string& folder);
+
+// The "file" of every line of the log of `folder`; empty when it has no log.
+std::set<std::string> FilesInRecordingLog(const std::string& folder);
 
 // The bird (as it appears in file names) and start time of a recording, read back from its
 // file name ("<bird>_<Month>_<DD>_<YYYY>_<ms>.wav", perhaps with a "_<n>" copy number before
