@@ -53,9 +53,11 @@ void DiskGuard::Check() {
             auto found = freeBytes.find(folder);
             if (found == freeBytes.end())
                 found = freeBytes.emplace(folder, platform::FreeBytes(folder)).first;
-            // A folder that cannot be asked changes nothing.
-            if (!found->second)
+            // A folder that cannot be asked changes nothing: it neither holds nor frees the bird.
+            if (!found->second) {
+                allRoomy = false;
                 continue;
+            }
             const uint64_t bytes = *found->second;
             if (bytes < minFreeBytes_ && bytes < lowest) {
                 lowFolder = &folder;
