@@ -97,6 +97,12 @@ TEST(SessionParse, EachFaultNamesItsLineAndKey) {
              "[[bird]]\nName = \"B\"\nMaster = \"A\"\n" + kInput,
          3, "Master", "\"A\" -> \"B\" -> \"A\""},
         {"a ring of 51 birds", MasterRing(51), 3, "Master", "\"B50\" -> \"B0\""},
+        {"free space below zero", "MinFreeMegabytes = -1\n" + bird, 1, "MinFreeMegabytes",
+         "integer from 0 to"},
+        {"free space as a fraction", "MinFreeMegabytes = 1.5\n" + bird, 1, "MinFreeMegabytes",
+         "integer from 0 to"},
+        {"free space beyond a petabyte", "MinFreeMegabytes = 1073741825\n" + bird, 1,
+         "MinFreeMegabytes", "integer from 0 to 1073741824"},
     };
     for (const BadSession& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +192,19 @@ TEST(SessionParse, ABirdWithoutModeIsActive) {
     ASSERT_TRUE(ParseAndCheck(std::string("[[bird]]\nName = \"R\"\n") + kInput, session, error));
     EXPECT_EQ(session.birds[0].mode, BirdMode::Active);
     EXPECT_TRUE(session.birds[0].longs.empty());
+    EXPECT_EQ(session.minFreeMegabytes, 200);
+}
+
+TEST(SessionParse, MinFreeMegabytesSetsTheDiskGuard) {
+    for (const int64_t megabytes : {int64_t{0}, int64_t{5}, int64_t{1} << 30}) {
+        Session session;
+        SessionError error;
+        ASSERT_TRUE(ParseAndCheck("MinFreeMegabytes = " + std::to_string(megabytes) +
+                                      "\n[[bird]]\nName = \"R\"\n" + kInput,
+                                  session, error))
+            << error.Text();
+        EXPECT_EQ(session.minFreeMegabytes, megabytes);
+    }
 }
 
 TEST(SessionParse, NamesInProblemsArePrintedWithoutControlCharacters) {
