@@ -29,7 +29,8 @@ void DiskGuard::Watch(const std::string& name, Bird& bird, std::vector<std::stri
         return;
     std::vector<std::string> distinct;
     for (std::string& folder : folders) {
-        if (!folder.empty() && std::find(distinct.begin(), distinct.end(), folder) == distinct.end())
+        if (!folder.empty() &&
+            std::find(distinct.begin(), distinct.end(), folder) == distinct.end())
             distinct.push_back(std::move(folder));
     }
     if (!distinct.empty())

@@ -37,9 +37,9 @@ void DropoutWatch::Check() {
         if (lost == watched.told ||
             (watched.everTold && now - watched.lastNotice < kNoticeIntervalSeconds))
             continue;
-        const std::string text = "WARNING: " + watched.device + " is losing audio: " +
-                                 std::to_string(readsFailed) + " failed read(s) and " +
-                                 std::to_string(overruns) + " overrun(s) so far";
+        const std::string text =
+            "WARNING: " + watched.device + " is losing audio: " + std::to_string(readsFailed) +
+            " failed read(s) and " + std::to_string(overruns) + " overrun(s) so far";
         for (const Member& member : watched.members) {
             member.bird->AddStatus(text, true);
             log_.HostNotice(member.name, "audio lost", text);

@@ -53,8 +53,7 @@ void NotificationLog::HostNotice(const std::string& bird, const std::string& kin
         return;
     *events_ << "{\"t\": " << JsonSeconds(SecondsSinceStart())
              << ", \"source\": \"host\", \"bird\": " << JsonString(bird)
-             << ", \"kind\": " << JsonString(kind) << ", \"text\": " << JsonString(text)
-             << "}\n"
+             << ", \"kind\": " << JsonString(kind) << ", \"text\": " << JsonString(text) << "}\n"
              << std::flush;
 }
 

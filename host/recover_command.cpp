@@ -145,9 +145,8 @@ int RecoverRecordings(const std::string& folder, std::ostream& out, std::ostream
     }
     out << counts[RecoveryOutcome::Patched] << " patched, " << counts[RecoveryOutcome::AlreadyFine]
         << " already fine, " << counts[RecoveryOutcome::NotOurs] << " not recordings, "
-        << counts[RecoveryOutcome::Failed] << " failed, " << removed
-        << " partial copies removed, " << linesAdded << " lines added to " << kRecordingLogName
-        << "\n";
+        << counts[RecoveryOutcome::Failed] << " failed, " << removed << " partial copies removed, "
+        << linesAdded << " lines added to " << kRecordingLogName << "\n";
     return counts[RecoveryOutcome::Failed] > 0 ? kEngineNotStarted : kRunOk;
 }
 

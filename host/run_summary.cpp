@@ -108,8 +108,7 @@ void PrintSummaryTable(std::ostream& out, const std::vector<BirdSummary>& birds)
     char line[256];
     std::snprintf(line, sizeof line, "%-*s  %12s  %10s  %15s  %12s  %14s  %11s  %11s\n",
                   static_cast<int>(nameWidth), "bird", "processed s", "files kept",
-                  "files discarded", "recorded s", "write failures", "blocks lost",
-                  "held back s");
+                  "files discarded", "recorded s", "write failures", "blocks lost", "held back s");
     out << line;
     for (const BirdSummary& b : birds) {
         std::snprintf(line, sizeof line, "  %12.3f  %10u  %15u  %12.3f  %14u  %11u  %11.3f%s\n",

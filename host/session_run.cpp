@@ -29,12 +29,12 @@
 #include "host/session_parser.h"
 #include "host/storage_watch.h"
 #include "iomodule/io_module_catalogue.h"
+#include "iomodule/io_stream.h"
 #include "platform/environment.h"
 #include "platform/event.h"
 #include "platform/file.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
-#include "iomodule/io_stream.h"
 #include "recording/audio_format.h"
 #include "recording/direct_recorder.h"
 #include "recording/recorder.h"
@@ -207,8 +207,8 @@ class SessionRun {
     void WatchDevices() {
         for (const auto& group : engine_.Groups()) {
             Device device;
-            device.name = group->InputStream() != nullptr ? group->InputStream()->Info().name
-                                                          : std::string();
+            device.name =
+                group->InputStream() != nullptr ? group->InputStream()->Info().name : std::string();
             device.counts = group->DeliveryCounts();
             std::vector<DropoutWatch::Member> members;
             for (Bird* member : group->Members()) {

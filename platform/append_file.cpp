@@ -20,7 +20,7 @@ int OpenForAppend(const std::string& path) {
 // Blocks already allocated beyond the end are reused by later appends without asking the file
 // system for more space; a full disk refuses a reservation, which is fine.
 void Reserve(int fd, uint64_t reserveBytes) {
-    struct stat status{};
+    struct stat status {};
     if (reserveBytes == 0 || ::fstat(fd, &status) != 0)
         return;
     const auto allocated = static_cast<uint64_t>(status.st_blocks) * 512u;
@@ -46,7 +46,7 @@ bool AppendWholeText(const std::string& path, std::string_view text, uint64_t re
         // The disk took only a part: cut it off again, unless something was appended after it
         // meanwhile (then the part stays rather than losing another writer's text).
         const off_t end = ::lseek(fd, 0, SEEK_CUR);
-        struct stat status{};
+        struct stat status {};
         if (end >= written && ::fstat(fd, &status) == 0 && status.st_size == end)
             ::ftruncate(fd, end - written);
     }

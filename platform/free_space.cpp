@@ -17,7 +17,7 @@ void SetFreeBytesHookForTesting(FreeBytesHook hook) {
 std::optional<uint64_t> FreeBytes(const std::string& folder) {
     if (const FreeBytesHook hook = freeBytesHook.load(std::memory_order_seq_cst))
         return hook(folder);
-    struct statvfs status{};
+    struct statvfs status {};
     int result;
     do {
         result = ::statvfs(folder.c_str(), &status);

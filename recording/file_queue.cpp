@@ -163,10 +163,9 @@ bool FileQueue::RunOne() {
             if (file_ != nullptr) {
                 BirdStatistics* counts =
                     destination_.bird != nullptr ? &destination_.bird->Statistics() : nullptr;
-                FinishRecordingFile(*file_,
-                                    RecordingFinish{job.ending, job.end, job.peaksCounted,
-                                                    job.samples},
-                                    counts, destination_.bird);
+                FinishRecordingFile(
+                    *file_, RecordingFinish{job.ending, job.end, job.peaksCounted, job.samples},
+                    counts, destination_.bird);
                 file_.reset();
             }
             break;

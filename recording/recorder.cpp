@@ -218,8 +218,7 @@ void Recorder::KeepAll(RecordingEnd why, std::optional<uint32_t> peakCount) {
 }
 
 void Recorder::DiscardAll(RecordingEnd why, std::optional<uint32_t> peakCount) {
-    EndAll(
-        RecordingFinish{FileEnding::Discard, why, peakCount.has_value(), peakCount.value_or(0)});
+    EndAll(RecordingFinish{FileEnding::Discard, why, peakCount.has_value(), peakCount.value_or(0)});
 }
 
 bool Recorder::MayStartRecording() const {

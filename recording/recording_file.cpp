@@ -36,7 +36,8 @@ void LogFinishedRecording(const Bird& bird, const std::string& path, bool kept,
     entry.preBufferSamples = start.preBufferSamples;
     entry.kept = kept;
     entry.end = finish.end;
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const bool written = AppendToRecordingLog(folder, entry);
     if (counts != nullptr)
         (written ? counts->logLinesWritten : counts->logWriteFailures)

@@ -70,8 +70,7 @@ bool AppendToRecordingLog(const std::string& folder, const RecordingLogEntry& en
 }
 
 bool PrepareRecordingLog(const std::string& folder) {
-    return platform::ReserveAppendRoom(folder + "/" + kRecordingLogName,
-                                       kRecordingLogReserveBytes);
+    return platform::ReserveAppendRoom(folder + "/" + kRecordingLogName, kRecordingLogReserveBytes);
 }
 
 namespace {
@@ -133,7 +132,8 @@ std::set<std::string> FilesInRecordingLog(const std::string& folder) {
 
 std::optional<RecordingName> ParseRecordingFileName(const std::string& fileName) {
     // The bird name may hold anything, "_" included; the time part is fixed.
-    static const std::regex kPattern(R"(^(.*)_([A-Z][a-z]+)_([0-9]{2})_([0-9]{4})_([0-9]{1,8})(_[0-9]+)?\.wav$)");
+    static const std::regex kPattern(
+        R"(^(.*)_([A-Z][a-z]+)_([0-9]{2})_([0-9]{4})_([0-9]{1,8})(_[0-9]+)?\.wav$)");
     std::smatch parts;
     if (!std::regex_match(fileName, parts, kPattern))
         return std::nullopt;

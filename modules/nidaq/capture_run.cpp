@@ -77,8 +77,8 @@ void CaptureRun::ReportFailedRead(int32 status) {
     // of the device was lost to those.
     if (status == DAQmxErrorTaskNotStarted || status == DAQmxErrorTaskCleared)
         return;
-    const int32_t event = status == DAQmxErrorSamplesNoLongerAvailable ? IoEventInputOverrun
-                                                                       : IoEventInputReadFailed;
+    const int32_t event =
+        status == DAQmxErrorSamplesNoLongerAvailable ? IoEventInputOverrun : IoEventInputReadFailed;
     // The same pairing with Abandon as a block's delivery.
     delivering_.store(true);
     if (!abandoned_.load()) {

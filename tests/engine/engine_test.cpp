@@ -331,10 +331,14 @@ TEST_F(EngineTest, TheModulesReportsOfLostAudioAreCountedPerDeviceAndToldAtTheSt
     };
     const Case cases[] = {
         {{}, 0, 0, ""},
-        {{IoEventInputReadFailed, IoEventInputOverrun, IoEventInputReadFailed}, 2, 1,
+        {{IoEventInputReadFailed, IoEventInputOverrun, IoEventInputReadFailed},
+         2,
+         1,
          "audio lost: 2 failed read(s), 1 overrun(s), "},
         // Codes that are no report of lost audio change nothing.
-        {{IoEventPlaybackDone, 0, IoEventInputOverrun}, 0, 1,
+        {{IoEventPlaybackDone, 0, IoEventInputOverrun},
+         0,
+         1,
          "audio lost: 0 failed read(s), 1 overrun(s), "},
     };
     LoadFixture();

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "daqmx/warblex_sim.h"
 #include "engine/bird_engine.h"
 #include "engine/input_group.h"
 #include "fault_support.h"
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
 #include "platform/thread.h"
-#include "daqmx/warblex_sim.h"
 
 namespace warblex::faults {
 namespace {

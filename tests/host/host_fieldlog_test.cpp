@@ -93,9 +93,9 @@ const JsonValue& BirdIn(const JsonValue& summary, const std::string& name) {
     }
     ADD_FAILURE() << "no bird " << name;
     static JsonValue none;
-    for (const char* key : {"files_kept", "files_discarded", "log_lines", "log_write_failures",
-                            "write_failures", "seconds_held_back", "reads_failed", "overruns",
-                            "blocks_lost"})
+    for (const char* key :
+         {"files_kept", "files_discarded", "log_lines", "log_write_failures", "write_failures",
+          "seconds_held_back", "reads_failed", "overruns", "blocks_lost"})
         none.members[key] = JsonValue{};
     return none;
 }
@@ -162,9 +162,9 @@ input = { module = "Fixture IO Module", device = "Stereo In", channel = "left" }
         bool keeps;
         const char* end;  // the end of most of its recordings
     };
-    for (const Expected& e : {Expected{"Robin", true, "cut-off"},
-                              Expected{"Wren", false, "cut-off"},
-                              Expected{"Dee", true, "direct stop"}}) {
+    for (const Expected& e :
+         {Expected{"Robin", true, "cut-off"}, Expected{"Wren", false, "cut-off"},
+          Expected{"Dee", true, "direct stop"}}) {
         SCOPED_TRACE(e.bird);
         const JsonValue& bird = BirdIn(summary, e.bird);
         const LogTally tally = ExpectLogAgrees(work.Path() / "completed" / e.bird);
@@ -193,8 +193,7 @@ input = { module = "Fixture IO Module", device = "Stereo In", channel = "left" }
 )toml");
     // Killed once Robin has kept a few recordings, while Dee's is still open.
     const std::string command =
-        "cd " + Quote(work.Path()) + " && { " +
-        Warblex("run session.toml") +
+        "cd " + Quote(work.Path()) + " && { " + Warblex("run session.toml") +
         " & pid=$!; n=0; until [ \"$(cat completed/Robin/recordings.jsonl 2>/dev/null | wc -l)\" "
         "-ge 3 ] || [ $n -ge 400 ]; do sleep 0.05; n=$((n+1)); done; kill -KILL $pid; "
         "wait $pid 2>/dev/null; }";
@@ -271,15 +270,14 @@ TEST_F(FieldLogTest, TheDiskGuardHoldsNewRecordingsWhileSpaceIsShortAndLetsThemG
         "cd " + Quote(work.Path()) + " && { " +
         Warblex("run session.toml --seconds 3.5 --summary summary.json --events events.jsonl") +
         " & pid=$!; n=0; until grep -q 'WARNING: ' out.txt || [ $n -ge 100 ]; do sleep 0.05; "
-        "n=$((n+1)); done; wc -l < " + log + " > at-warning; sleep 1; wc -l < " + log +
-        " > held; rm disk/filler; wait $pid; }";
+        "n=$((n+1)); done; wc -l < " +
+        log + " > at-warning; sleep 1; wc -l < " + log + " > held; rm disk/filler; wait $pid; }";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(work.Path() / "err.txt");
     const std::string out = ReadFile(work.Path() / "out.txt");
     const size_t warned = out.find("Robin: WARNING: ");
     ASSERT_NE(warned, std::string::npos) << out;
     EXPECT_NE(out.find("less than MinFreeMegabytes (1)", warned), std::string::npos) << out;
-    EXPECT_NE(out.find("Robin: there is room on the disk again", warned), std::string::npos)
-        << out;
+    EXPECT_NE(out.find("Robin: there is room on the disk again", warned), std::string::npos) << out;
     // While held, only the recording open at the warning could end.
     const int atWarning = std::stoi(ReadFile(work.Path() / "at-warning"));
     const int whileHeld = std::stoi(ReadFile(work.Path() / "held"));
@@ -321,13 +319,11 @@ faults = { read_fails_every = 4 }
 Name = "Robin"
 input = { module = "Nidaq IO Module", device = "Dev1_wbinput_flaky (simulated)" }
 )toml");
-    const HostResult result =
-        RunHost("run session.toml --seconds 2 --summary summary.json --events events.jsonl",
-                work.Path());
+    const HostResult result = RunHost(
+        "run session.toml --seconds 2 --summary summary.json --events events.jsonl", work.Path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // Within ten seconds the device is told of its losses once.
-    const std::string warning =
-        "Robin: WARNING: Dev1_wbinput_flaky (simulated) is losing audio: ";
+    const std::string warning = "Robin: WARNING: Dev1_wbinput_flaky (simulated) is losing audio: ";
     const size_t told = result.out.find(warning);
     EXPECT_NE(told, std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(warning, told + 1), std::string::npos) << result.out;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,8 +91,8 @@ TEST(RecordingLogTest, EveryEndingOfARecordingWritesItsLineWhereItsFileLies) {
          {}},
         {"direct stop, with its slave",
          [](RecorderRig& rig) {
-             DirectRecorder& r = rig.Add<DirectRecorder>("A", BirdMode::Active |
-                                                                  BirdMode::DirectRecording);
+             DirectRecorder& r =
+                 rig.Add<DirectRecorder>("A", BirdMode::Active | BirdMode::DirectRecording);
              SlaveRecorder& slave = rig.Add<SlaveRecorder>("B", BirdMode::Active | BirdMode::Slave);
              rig.bird(1).bird.SetStringValue(StringValueId::MasterIdentity,
                                              rig.bird(0).bird.Identity());
