@@ -164,6 +164,10 @@ void InputGroup::CollectRecorders(std::vector<Recorder*>& list) const {
 }
 
 void InputGroup::Connect() {
+    blocksLostAtStart_.clear();
+    for (Bird* member : members_)
+        blocksLostAtStart_.push_back(
+            member->Statistics().blocksLost.load(std::memory_order_relaxed));
     for (size_t i = 0; i < members_.size(); ++i) {
         if (i < recorders_.size() && recorders_[i] != nullptr) {
             members_[i]->Settings().AttachListener(recorders_[i].get());
@@ -241,18 +245,20 @@ void InputGroup::Finish() {
     // Stop reaches every element behind the head, as Start did.
     if (head_ != nullptr)
         head_->Stop();
-    for (Bird* member : members_) {
-        const std::string lost = AudioLostLine(*counts_, *member);
+    for (size_t i = 0; i < members_.size(); ++i) {
+        Bird* member = members_[i];
+        const uint32_t atStart = i < blocksLostAtStart_.size() ? blocksLostAtStart_[i] : 0;
+        const std::string lost = AudioLostLine(
+            *counts_, member->Statistics().blocksLost.load(std::memory_order_relaxed) - atStart);
         if (!lost.empty())
             member->AddStatus(lost, true);
         member->AddStatus("---Engine Has Stopped---", true);
     }
 }
 
-std::string AudioLostLine(const InputDeliveryCounts& counts, const Bird& bird) {
+std::string AudioLostLine(const InputDeliveryCounts& counts, uint32_t blocksLost) {
     const uint64_t readsFailed = counts.readsFailed.load(std::memory_order_relaxed);
     const uint64_t overruns = counts.overruns.load(std::memory_order_relaxed);
-    const uint32_t blocksLost = bird.Statistics().blocksLost.load(std::memory_order_relaxed);
     // Blocks dropped at the gate alone are the edges of every start and stop, no loss of a
     // running bird's audio; they are told only beside a real loss.
     if (readsFailed == 0 && overruns == 0 && blocksLost == 0)

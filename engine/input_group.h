@@ -35,9 +35,10 @@ struct InputDeliveryCounts {
 };
 
 // The status line that tells a bird at the stop what audio of its input was lost during the
-// run: failed reads and overruns of its device, blocks dropped at the gate, and its own blocks
-// that its file queue had no room for. Empty when nothing but gate drops was lost.
-std::string AudioLostLine(const InputDeliveryCounts& counts, const Bird& bird);
+// run: failed reads and overruns of its device, blocks dropped at the gate, and `blocksLost`,
+// its own blocks that its file queue had no room for. Empty when nothing but gate drops was
+// lost.
+std::string AudioLostLine(const InputDeliveryCounts& counts, uint32_t blocksLost);
 
 // The birds that share one input device during one engine run, and everything that exists only
 // while the engine runs for them: the input stream, the members' output streams, their
@@ -120,6 +121,8 @@ class InputGroup {
     std::vector<std::unique_ptr<IoStream>> outputStreams_;
     bool listenersAttached_ = false;
     const std::shared_ptr<InputDeliveryCounts> counts_;
+    // Each member's blocksLost when the chain started, so that the stop tells this run's.
+    std::vector<uint32_t> blocksLostAtStart_;
 };
 
 }  // namespace warblex

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <string_view>
+#include <vector>
 
 #include "platform/append_file.h"
 #include "platform/json_string.h"
@@ -130,29 +131,72 @@ std::set<std::string> FilesInRecordingLog(const std::string& folder) {
     return files;
 }
 
-std::optional<RecordingName> ParseRecordingFileName(const std::string& fileName) {
-    // The bird name may hold anything, "_" included; the time part is fixed.
-    static const std::regex kPattern(
-        R"(^(.*)_([A-Z][a-z]+)_([0-9]{2})_([0-9]{4})_([0-9]{1,8})(_[0-9]+)?\.wav$)");
-    std::smatch parts;
-    if (!std::regex_match(fileName, parts, kPattern))
+namespace {
+
+bool AllDigits(const std::string& text, size_t minLength, size_t maxLength) {
+    if (text.size() < minLength || text.size() > maxLength)
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// "<bird>_<Month>_<DD>_<YYYY>_<ms>" read from the right; `copies` parts after it (a copy number)
+// are skipped first.
+std::optional<RecordingName> ParseBaseName(std::vector<std::string> parts, size_t copies) {
+    if (parts.size() < 5 + copies)
         return std::nullopt;
-    const int month = MonthNumber(parts[2].str());
-    const int day = std::stoi(parts[3].str());
-    const long long msOfDay = std::stoll(parts[5].str());
-    if (month == 0 || day < 1 || day > 31 || msOfDay >= 24LL * 3600 * 1000)
+    for (size_t i = 0; i < copies; ++i) {
+        if (!AllDigits(parts.back(), 1, 9))
+            return std::nullopt;
+        parts.pop_back();
+    }
+    const std::string ms = parts[parts.size() - 1];
+    const std::string year = parts[parts.size() - 2];
+    const std::string day = parts[parts.size() - 3];
+    const int month = MonthNumber(parts[parts.size() - 4]);
+    if (!AllDigits(ms, 1, 8) || !AllDigits(year, 4, 4) || !AllDigits(day, 2, 2) || month == 0)
+        return std::nullopt;
+    const long long msOfDay = std::strtoll(ms.c_str(), nullptr, 10);
+    const int dayNumber = std::atoi(day.c_str());
+    if (dayNumber < 1 || dayNumber > 31 || msOfDay >= 24LL * 3600 * 1000)
         return std::nullopt;
     RecordingName name;
-    name.bird = parts[1].str();
-    name.start.year = std::stoi(parts[4].str());
+    for (size_t i = 0; i + 4 < parts.size(); ++i)
+        name.bird += (i == 0 ? "" : "_") + parts[i];
+    name.start.year = std::atoi(year.c_str());
     name.start.month = month;
-    name.start.day = day;
+    name.start.day = dayNumber;
     name.start.hour = static_cast<int>(msOfDay / 3600000);
     name.start.minute = static_cast<int>(msOfDay / 60000 % 60);
     name.start.second = static_cast<int>(msOfDay / 1000 % 60);
     name.start.millisecond = static_cast<int>(msOfDay % 1000);
     name.start.utcOffsetMinutes = platform::UtcOffsetMinutesAt(name.start);
     return name;
+}
+
+}  // namespace
+
+std::optional<RecordingName> ParseRecordingFileName(const std::string& fileName) {
+    constexpr std::string_view kExtension = ".wav";
+    if (fileName.size() <= kExtension.size() ||
+        fileName.compare(fileName.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+        return std::nullopt;
+    // The bird name may hold anything, "_" included; the time part is fixed.
+    std::vector<std::string> parts;
+    const std::string base = fileName.substr(0, fileName.size() - kExtension.size());
+    for (size_t from = 0;;) {
+        const size_t at = base.find('_', from);
+        parts.push_back(base.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos)
+            break;
+        from = at + 1;
+    }
+    if (std::optional<RecordingName> name = ParseBaseName(parts, 0))
+        return name;
+    return ParseBaseName(parts, 1);
 }
 
 }  // namespace warblex

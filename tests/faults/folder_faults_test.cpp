@@ -234,6 +234,22 @@ TEST_F(FolderFaultsTest, AStalledFolderHoldsUpOnlyItsOwnBird) {
         gaps += RampBreaks(ReadWithSndfile(file).samples);
     }
     EXPECT_LE(gaps, stalled.blocksLost.load());
+    // The stop tells the stalled bird how many of its blocks were not written, if any (the
+    // queue may have ridden the stall out), and the others nothing.
+    const std::string status = b->Status();
+    const size_t told = status.find("audio lost: 0 failed read(s), 0 overrun(s), ");
+    if (stalled.blocksLost.load() == 0) {
+        EXPECT_EQ(told, std::string::npos) << status;
+    } else {
+        ASSERT_NE(told, std::string::npos) << status;
+        EXPECT_NE(status.find(" block(s) dropped at the gate, " +
+                                  std::to_string(stalled.blocksLost.load()) +
+                                  " block(s) not written (file queue full)",
+                              told),
+                  std::string::npos)
+            << status;
+    }
+    EXPECT_EQ(wren.Status().find("audio lost: "), std::string::npos) << wren.Status();
 }
 
 }  // namespace

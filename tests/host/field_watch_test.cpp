@@ -15,6 +15,8 @@
 #include "host/disk_guard.h"
 #include "host/dropout_watch.h"
 #include "host/notification_log.h"
+#include "host/run_summary.h"
+#include "json_value.h"
 #include "platform/free_space.h"
 
 namespace warblex::host {
@@ -177,6 +179,55 @@ TEST(DropoutWatchTest, ADeviceIsToldOfLostAudioAtOnceAndThenAtMostEveryTenSecond
             EXPECT_NE(events.str().find("Dev1 is losing audio: "), std::string::npos);
         }
     }
+}
+
+TEST(RunSummaryTest, TheSummaryShowsWhatEachBirdAndEachDeviceLost) {
+    BirdSummary robin;
+    robin.name = "Robin";
+    robin.blocksLost = 7;
+    robin.secondsHeldBack = 12.5;
+    robin.logLinesWritten = 9;
+    robin.logWriteFailures = 1;
+    BirdSummary wren;
+    wren.name = "Wren";
+    std::vector<BirdSummary> birds{robin, wren};
+    const std::vector<DeviceSummary> devices{{"Dev1", {"Robin"}, 100, 3, 2, 1}};
+    AddDeviceCounts(birds, devices);
+
+    std::ostringstream json;
+    WriteSummaryJson(json, birds, devices);
+    hosttest::JsonValue summary;
+    ASSERT_TRUE(hosttest::ParseJson(json.str(), summary)) << json.str();
+    struct Field {
+        const char* key;
+        double robin;
+        double wren;  // not on the device: nothing of it
+    };
+    for (const Field& f :
+         {Field{"blocks_lost", 7, 0}, Field{"reads_failed", 3, 0}, Field{"overruns", 2, 0},
+          Field{"blocks_dropped_at_gate", 1, 0}, Field{"seconds_held_back", 12.5, 0},
+          Field{"log_lines", 9, 0}, Field{"log_write_failures", 1, 0}}) {
+        SCOPED_TRACE(f.key);
+        EXPECT_EQ(summary["birds"][0][f.key].number, f.robin);
+        EXPECT_EQ(summary["birds"][1][f.key].number, f.wren);
+    }
+    const hosttest::JsonValue& device = summary["devices"][0];
+    EXPECT_EQ(device["name"].text, "Dev1");
+    EXPECT_EQ(device["birds"][0].text, "Robin");
+    EXPECT_EQ(device["blocks_received"].number, 100);
+    EXPECT_EQ(device["reads_failed"].number, 3);
+    EXPECT_EQ(device["overruns"].number, 2);
+    EXPECT_EQ(device["blocks_dropped_at_gate"].number, 1);
+
+    std::ostringstream table;
+    PrintSummaryTable(table, birds);
+    PrintDeviceTable(table, devices);
+    const std::string text = table.str();
+    EXPECT_NE(text.find("blocks lost  held back s"), std::string::npos) << text;
+    EXPECT_NE(text.find("           7       12.500"), std::string::npos) << text;
+    EXPECT_NE(text.find("Dev1               100             3          2                1"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
