@@ -71,7 +71,7 @@ inline std::string UniqueName(const std::string& prefix) {
     return prefix + "-" + platform::GuidText(platform::NewGuid());
 }
 
-// Removes the files of `folder`; their number.
+// Removes the files of `folder`; the number of recordings among them.
 inline int64_t RemoveFilesOf(const std::filesystem::path& folder) {
     int64_t count = 0;
     std::vector<std::filesystem::path> files;
@@ -79,7 +79,8 @@ inline int64_t RemoveFilesOf(const std::filesystem::path& folder) {
         files.push_back(entry.path());
     for (const auto& file : files) {
         std::error_code error;
-        if (std::filesystem::remove(file, error))
+        // The recording log beside the recordings goes too, but is no recording.
+        if (std::filesystem::remove(file, error) && file.filename() != "recordings.jsonl")
             ++count;
     }
     return count;
