@@ -98,6 +98,15 @@ void SleepOn(ThreadQueue& queue, uint32_t seen, std::optional<Clock::time_point>
             limit, nullptr, 0);
 }
 
+// Reads the queue's wake descriptor, if it has one, so that it is unreadable until the next post.
+void ClearWake(ThreadQueue& queue) {
+    const int descriptor = queue.wakeDescriptor.load(std::memory_order_seq_cst);
+    if (descriptor >= 0) {
+        uint64_t pending = 0;
+        [[maybe_unused]] const ssize_t taken = read(descriptor, &pending, sizeof pending);
+    }
+}
+
 struct WindowRecord {
     ThreadQueue* queue;
     uint64_t ownerThreadId;
@@ -177,11 +186,7 @@ struct ThreadQueueOwner {
         }
         queue->quitPending = false;
         queue->quitCode = 0;
-        const int descriptor = queue->wakeDescriptor.load(std::memory_order_seq_cst);
-        if (descriptor >= 0) {
-            uint64_t pending = 0;  // the next owner starts without a stale wake-up
-            [[maybe_unused]] const ssize_t taken = read(descriptor, &pending, sizeof pending);
-        }
+        ClearWake(*queue);  // the next owner starts without a stale wake-up
         std::lock_guard lock(registry.poolMutex);
         registry.freeQueues.push_back(queue);
     }
@@ -391,6 +396,10 @@ int MessageWakeDescriptor() {
         }
     }
     return descriptor;
+}
+
+void ClearMessageWake() {
+    ClearWake(CurrentQueue());
 }
 
 LResult DispatchMessage(const Message& message) {

@@ -150,13 +150,16 @@ TEST(WindowTest, TheWakeDescriptorSignalsEveryPostUntilRead) {
         EXPECT_EQ(platform::MessageWakeDescriptor(), descriptor);
         EXPECT_TRUE(TakeWake(descriptor, 0));
         EXPECT_FALSE(TakeWake(descriptor, 0));  // the read reset it
+        platform::PostMessage(window.handle, kProbe, 0, 2);
+        platform::ClearMessageWake();
+        EXPECT_FALSE(TakeWake(descriptor, 0));
         // A post from another thread after the read makes it readable again.
-        platform::Thread([&] { platform::PostMessage(window.handle, kProbe, 0, 2); }).Join();
+        platform::Thread([&] { platform::PostMessage(window.handle, kProbe, 0, 3); }).Join();
         EXPECT_TRUE(TakeWake(descriptor, static_cast<int>(kGenerousMs)));
         Message message;
         while (platform::PeekMessage(message, platform::PeekMode::kRemove))
             platform::DispatchMessage(message);
-        EXPECT_EQ(window.Count(kProbe), 2u);
+        EXPECT_EQ(window.Count(kProbe), 3u);
         EXPECT_FALSE(TakeWake(descriptor, 0));
     });
 }
