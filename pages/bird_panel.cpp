@@ -148,6 +148,21 @@ int32_t CwbBirdPanel::ShownId() const {
     return kDisplayAreaId;
 }
 
+bool CwbBirdPanel::IsChildVisible(int32_t id) const {
+    switch (id) {
+        case kScrollingViewId:
+            return !scrollingWindow_.isHidden();
+        case kPlotViewId:
+            return !plotWindow_.isHidden();
+        case kStatusPanelId:
+            return !statusPanel_.isHidden();
+        case kDisplayAreaId:
+            return !placeholder_.isHidden();
+        default:
+            return false;
+    }
+}
+
 QRect CwbBirdPanel::ControlRect(int32_t id) const {
     switch (id) {
         case kRecordingLightId:

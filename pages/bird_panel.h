@@ -80,6 +80,8 @@ class CwbBirdPanel : public QWidget, public BirdPanelLink {
     // The rectangle a control of the template has now (panel coordinates); empty for an id that
     // is none of the template's.
     QRect ControlRect(int32_t id) const;
+    // True when the control or child window `id` is not hidden.
+    bool IsChildVisible(int32_t id) const;
     // The rectangle of the child currently shown.
     QRect ShownRect() const { return shown_->geometry(); }
 
