@@ -138,19 +138,34 @@ TEST_F(HostPanelsTest, ARealWindowShowsTheGreenLightWhileRecordingAndClosingItEn
                         "needs a virtual X server";
     // In the virtual screen: start the run, wait for its window, give the first blocks a
     // moment, take a screenshot of the whole screen, then close the window as a user would.
+    // In the sanitizer builds, two faults of the X11 libraries (those under Qt's X11 platform,
+    // and libxcb in the window closer) are let be:
+    // libxkbcommon-x11 hands strndup a string shorter than the length it names (the strict
+    // string checks would stop the program), and libdbus keeps buffers until exit.
     const fs::path script = work.Path() / "window.sh";
-    WriteFile(script, "set -u\n" + Quote(WARBLEX_PROGRAM) + " run " + Quote(session) +
-                          " --gui --seconds 60" + ModulesOption() +
-                          " >run.out 2>run.err &\n"
-                          "run=$!\n"
-                          "window=$(timeout 60 xdotool search --sync --onlyvisible --name "
-                          "'^warblex: ' | head -n 1)\n"
-                          "sleep 2\n"
-                          "xwd -root -silent >screen.xwd\n" +
-                          Quote(CLOSE_WINDOW) +
-                          " \"$window\"\n"
-                          "wait $run\n"
-                          "echo $? >run.rc\n");
+    WriteFile(script,
+              "set -u\n"
+              "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:strict_string_checks=0\"\n"
+              "export LSAN_OPTIONS=\"${LSAN_OPTIONS:-}:suppressions=" +
+                  std::string(X11_LEAK_SUPPRESSIONS) + "\"\n" + Quote(WARBLEX_PROGRAM) + " run " +
+                  Quote(session) + " --gui --seconds 60" + ModulesOption() +
+                  " >run.out 2>run.err &\n"
+                  "run=$!\n"
+                  "window=\n"
+                  "for i in $(seq 300); do\n"
+                  "  window=$(xdotool search --onlyvisible --name '^warblex: ' "
+                  "2>/dev/null | head -n 1)\n"
+                  "  [ -n \"$window\" ] && break\n"
+                  "  kill -0 $run 2>/dev/null || break\n"
+                  "  sleep 0.1\n"
+                  "done\n"
+                  "sleep 2\n"
+                  "xwd -root -silent >screen.xwd\n"
+                  "if [ -n \"$window\" ]; then " +
+                  Quote(CLOSE_WINDOW) +
+                  " \"$window\"; else kill -INT $run; fi\n"
+                  "wait $run\n"
+                  "echo $? >run.rc\n");
     const std::string command = "cd " + Quote(work.Path()) +
                                 " && env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' "
                                 "sh window.sh >xvfb.out 2>&1";
