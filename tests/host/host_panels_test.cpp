@@ -138,16 +138,20 @@ TEST_F(HostPanelsTest, ARealWindowShowsTheGreenLightWhileRecordingAndClosingItEn
                         "needs a virtual X server";
     // In the virtual screen: start the run, wait for its window, give the first blocks a
     // moment, take a screenshot of the whole screen, then close the window as a user would.
-    // In the sanitizer builds, two faults of the X11 libraries (those under Qt's X11 platform,
-    // and libxcb in the window closer) are let be:
-    // libxkbcommon-x11 hands strndup a string shorter than the length it names (the strict
-    // string checks would stop the program), and libdbus keeps buffers until exit.
+    // In the sanitizer builds, the X11 libraries' own faults are let be (those under Qt's X11
+    // platform, and libxcb in the window closer): libxkbcommon-x11 hands strndup a string
+    // shorter than the length it names (the strict string checks would stop the program),
+    // libdbus keeps buffers until exit, and Qt's X11 and D-Bus threads synchronise in ways the
+    // thread sanitizer cannot see (x11_leaks.supp, x11_races.supp).
     const fs::path script = work.Path() / "window.sh";
     WriteFile(script,
               "set -u\n"
               "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:strict_string_checks=0\"\n"
               "export LSAN_OPTIONS=\"${LSAN_OPTIONS:-}:suppressions=" +
-                  std::string(X11_LEAK_SUPPRESSIONS) + "\"\n" + Quote(WARBLEX_PROGRAM) + " run " +
+                  std::string(X11_LEAK_SUPPRESSIONS) +
+                  "\"\n"
+                  "export TSAN_OPTIONS=\"${TSAN_OPTIONS:-} suppressions=" +
+                  std::string(X11_RACE_SUPPRESSIONS) + "\"\n" + Quote(WARBLEX_PROGRAM) + " run " +
                   Quote(session) + " --gui --seconds 60" + ModulesOption() +
                   " >run.out 2>run.err &\n"
                   "run=$!\n"
