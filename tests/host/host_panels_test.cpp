@@ -5,6 +5,8 @@
 // does.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
@@ -157,7 +159,7 @@ TEST_F(HostPanelsTest, ARealWindowShowsTheGreenLightWhileRecordingAndClosingItEn
                   "run=$!\n"
                   "window=\n"
                   "for i in $(seq 300); do\n"
-                  "  window=$(xdotool search --onlyvisible --name '^warblex: ' "
+                  "  window=$(xdotool search --onlyvisible --pid $run --name '^warblex: ' "
                   "2>/dev/null | head -n 1)\n"
                   "  [ -n \"$window\" ] && break\n"
                   "  kill -0 $run 2>/dev/null || break\n"
@@ -165,14 +167,19 @@ TEST_F(HostPanelsTest, ARealWindowShowsTheGreenLightWhileRecordingAndClosingItEn
                   "done\n"
                   "sleep 2\n"
                   "xwd -root -silent >screen.xwd\n"
+                  "echo \"window: $window\"\n"
                   "if [ -n \"$window\" ]; then " +
                   Quote(CLOSE_WINDOW) +
-                  " \"$window\"; else kill -INT $run; fi\n"
+                  " \"$window\"; echo \"closed: $?\"; else kill -INT $run; fi\n"
                   "wait $run\n"
                   "echo $? >run.rc\n");
-    const std::string command = "cd " + Quote(work.Path()) +
-                                " && env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' "
-                                "sh window.sh >xvfb.out 2>&1";
+    // xvfb-run -a takes the first display number without a lock file, from the one given on,
+    // and two of them started at once can take the same: runs of this test take turns (flock),
+    // each starting from a number of its own.
+    const std::string command = "cd " + Quote(work.Path()) + " && env -u QT_QPA_PLATFORM flock " +
+                                Quote(fs::temp_directory_path() / "warblex-xvfb-run.lock") +
+                                " xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                                " -s '-screen 0 1024x768x24' sh window.sh >xvfb.out 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(work.Path() / "xvfb.out");
 
     XwdImage screen;
@@ -184,6 +191,7 @@ TEST_F(HostPanelsTest, ARealWindowShowsTheGreenLightWhileRecordingAndClosingItEn
 
     // Closed, the window ends the run as Ctrl-C does: the stop, the summary, exit code 0.
     EXPECT_EQ(ReadFile(work.Path() / "run.rc"), "0\n") << ReadFile(work.Path() / "run.err");
+    SCOPED_TRACE(ReadFile(work.Path() / "xvfb.out"));
     const std::string out = ReadFile(work.Path() / "run.out");
     EXPECT_NE(out.find("Window closed; stopping."), std::string::npos) << out;
     EXPECT_NE(out.find("The engine has been stopped."), std::string::npos) << out;
