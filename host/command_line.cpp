@@ -30,6 +30,10 @@ const CLI::Validator kFiniteSeconds(
     },
     "POSITIVE");
 
+constexpr const char* kGuiHelp =
+    "Show the birds' panels (waveform, lights, status lines) in a window; closing it stops the "
+    "run as Ctrl-C does";
+
 constexpr const char* kModulesHelp =
     "Folder holding the IO_Modules folder to load (default: the one beside warblex.ocx)";
 
@@ -45,7 +49,7 @@ int ListDevices(bool json, const std::string& moduleFolder, const std::string& s
 }
 
 int RunDemo(std::optional<double> seconds, const std::string& folder,
-            const std::string& moduleFolder, const platform::StopSignals* signals) {
+            const std::string& moduleFolder, bool gui, const platform::StopSignals* signals) {
     DemoFiles files;
     std::string problem;
     if (!WriteDemoFiles(folder, files, problem)) {
@@ -59,6 +63,7 @@ int RunDemo(std::optional<double> seconds, const std::string& folder,
     options.eventsPath = files.folder + "/events.jsonl";
     options.summaryPath = files.folder + "/summary.json";
     options.moduleFolder = moduleFolder;
+    options.gui = gui;
     options.signals = signals;
     const int code = RunSession(options, std::cout, std::cerr);
     if (code == kRunOk) {
@@ -106,6 +111,16 @@ int RunCommandLine(int argc, char** argv) {
     runCommand->add_option("--summary", run.summaryPath,
                            "Write the summary of the run as JSON to this file");
     runCommand->add_option("--modules", run.moduleFolder, kModulesHelp);
+    runCommand->add_flag("--gui", run.gui, kGuiHelp);
+    CLI::Option* snapshotsOption = runCommand->add_option(
+        "--snapshots", run.snapshotsFolder,
+        "Save every bird's panel as FOLDER/<bird name>.png, again and again (see "
+        "--snapshot-every); works without --gui");
+    runCommand
+        ->add_option("--snapshot-every", run.snapshotEverySeconds,
+                     "Seconds between snapshots (default 10)")
+        ->check(kFiniteSeconds)
+        ->needs(snapshotsOption);
     runCommand->footer(
         "Recording log: every finished recording, kept or discarded, gets one JSON line in\n"
         "recordings.jsonl of the bird's completed folder (a kept file that could not be moved:\n"
@@ -124,6 +139,8 @@ int RunCommandLine(int argc, char** argv) {
         ->check(kFiniteSeconds);
     demo->add_option("--out", demoFolder, "Folder for the demo's files (default ./warblex-demo)");
     demo->add_option("--modules", demoModules, kModulesHelp);
+    bool demoGui = false;
+    demo->add_flag("--gui", demoGui, kGuiHelp);
 
     std::string recoverFolder;
     CLI::App* recover = app.add_subcommand(
@@ -148,7 +165,8 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (recover->parsed())
         return RecoverRecordings(recoverFolder, std::cout, std::cerr);
-    return RunDemo(demoSeconds, demoFolder, demoModules, stopSignals ? &*stopSignals : nullptr);
+    return RunDemo(demoSeconds, demoFolder, demoModules, demoGui,
+                   stopSignals ? &*stopSignals : nullptr);
 }
 
 }  // namespace warblex::host

@@ -1,13 +1,18 @@
 #include "host/host_bird.h"
 
 #include "birds/bird_settings.h"
+#include "pages/bird_panel.h"
 
 namespace warblex::host {
 
-HostBird::HostBird(const BirdPlan& plan, NotificationLog& log)
-    : name_(plan.spec->name), control_(plan.spec->name, log) {
+HostBird::HostBird(const BirdPlan& plan, NotificationLog& log, pages::CwbBirdPanel* panel)
+    : name_(plan.spec->name), panel_(panel), control_(plan.spec->name, log, panel) {
     const SessionBird& spec = *plan.spec;
     bird_.SetControl(&control_);
+    if (panel_ != nullptr) {
+        panel_->SetBirdName(spec.name);
+        bird_.SetPanel(panel_);
+    }
     bird_.SetStringValue(StringValueId::Name, spec.name);
     bird_.SetLongValue(LongValueId::Mode, spec.mode);
     for (const LongSetting& setting : spec.longs)
@@ -24,6 +29,7 @@ HostBird::HostBird(const BirdPlan& plan, NotificationLog& log)
 }
 
 HostBird::~HostBird() {
+    bird_.SetPanel(nullptr);
     bird_.SetControl(nullptr);
 }
 

@@ -23,18 +23,20 @@ struct BirdPlan {
     bool writesFiles = false;  // not monitor-only: its folders must exist
 };
 
-// One bird of a run with the control it reports to. The bird is set up from its plan the way
-// a host sets up a bird control: by its setting IDs and its two selections.
+// One bird of a run with the control it reports to and its panel. The bird is set up from its
+// plan the way a host sets up a bird control: by its setting IDs and its two selections.
 //
 // Host's thread only.
 class HostBird {
   public:
-    HostBird(const BirdPlan& plan, NotificationLog& log);
+    // `panel` (null for none) outlives the bird.
+    HostBird(const BirdPlan& plan, NotificationLog& log, pages::CwbBirdPanel* panel);
     ~HostBird();
     HostBird(const HostBird&) = delete;
     HostBird& operator=(const HostBird&) = delete;
 
     Bird& Get() { return bird_; }
+    pages::CwbBirdPanel* Panel() const { return panel_; }
     const Bird& Get() const { return bird_; }
     const std::string& Name() const { return name_; }
     // True when the engine could not start the bird's input.
@@ -45,6 +47,7 @@ class HostBird {
 
   private:
     std::string name_;
+    pages::CwbBirdPanel* panel_;
     HostBirdControl control_;  // outlives the bird, which points at it
     Bird bird_;
 };

@@ -6,18 +6,26 @@
 #include "birds/control_links.h"
 #include "platform/window.h"
 
+namespace warblex::pages {
+class CwbBirdPanel;
+}
+
 namespace warblex::host {
 
 class NotificationLog;
 
 // Stands where a bird control stands: owns the window the bird's notifications are posted to
-// and the bird's status lines, and hands both, on the host's thread, to the run's log. A status
-// line goes to the log when it is complete (AddStatusLine with newLine).
+// and the bird's status lines, and hands both, on the host's thread, to the run's log and to the
+// bird's panel. A status line goes to the log when it is complete (AddStatusLine with newLine)
+// and to the panel's status lines as it comes. A notification first updates the panel's lights
+// (2 and 3 the recording light, 7 a flash of the clipping light), as a bird control does, and
+// then goes to the log.
 //
 // Built and destroyed on the host's thread (the window belongs to it).
 class HostBirdControl : public BirdControlLink, public BirdStatusLines {
   public:
-    HostBirdControl(std::string birdName, NotificationLog& log);
+    // `panel` may be null (then only the log hears of it); it outlives the control.
+    HostBirdControl(std::string birdName, NotificationLog& log, pages::CwbBirdPanel* panel);
     ~HostBirdControl() override;
     HostBirdControl(const HostBirdControl&) = delete;
     HostBirdControl& operator=(const HostBirdControl&) = delete;
@@ -40,6 +48,7 @@ class HostBirdControl : public BirdControlLink, public BirdStatusLines {
 
     std::string birdName_;
     NotificationLog& log_;
+    pages::CwbBirdPanel* panel_;
     std::string pendingLine_;  // text of the line not yet ended
     bool inputFailed_ = false;
     std::atomic<platform::WindowHandle> window_{platform::kNoWindow};

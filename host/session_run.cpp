@@ -22,6 +22,9 @@
 #include "host/module_loading.h"
 #include "host/notification_log.h"
 #include "host/output_files.h"
+#include "host/panel_application.h"
+#include "host/panel_board.h"
+#include "host/panel_snapshots.h"
 #include "host/run_loop.h"
 #include "host/run_summary.h"
 #include "host/schedule.h"
@@ -33,6 +36,7 @@
 #include "platform/environment.h"
 #include "platform/event.h"
 #include "platform/file.h"
+#include "platform/path_check.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
 #include "recording/audio_format.h"
@@ -64,7 +68,12 @@ bool PlanBirds(const Session& session, std::vector<BirdPlan>& plans, SessionErro
     return true;
 }
 
-bool CreateFolders(const std::vector<BirdPlan>& plans, SessionError& error) {
+bool CreateFolders(const std::vector<BirdPlan>& plans, const RunOptions& options,
+                   SessionError& error) {
+    if (!options.snapshotsFolder.empty() && !platform::CreateDirectories(options.snapshotsFolder)) {
+        error = {options.snapshotsFolder, 0, "--snapshots", "cannot create the folder"};
+        return false;
+    }
     for (const BirdPlan& plan : plans) {
         if (!plan.writesFiles)
             continue;
@@ -130,18 +139,28 @@ class StartWatch {
     platform::Thread thread_;  // after the members it uses
 };
 
-// The engine and birds of one run, and its end.
+// The engine, birds and panels of one run, and its end.
 class SessionRun {
   public:
-    SessionRun(const Session& session, const std::vector<BirdPlan>& plans, std::ostream& out,
-               std::ostream* events)
+    SessionRun(const Session& session, const std::vector<BirdPlan>& plans,
+               const RunOptions& options, std::ostream& out, std::ostream* events)
         : out_(out),
           log_(out, events),
           engineControl_(log_),
+          board_(QString::fromStdString("warblex: " + options.sessionPath)),
+          snapshots_(options.snapshotsFolder, options.snapshotEverySeconds, log_),
           diskGuard_(log_, static_cast<uint64_t>(session.minFreeMegabytes) * 1024 * 1024) {
         engine_.SetControl(&engineControl_);
-        for (const BirdPlan& plan : plans)
-            birds_.push_back(std::make_unique<HostBird>(plan, log_));
+        board_.SetCloseHandler([this] {
+            windowClosed_ = true;
+            if (loop_ != nullptr)
+                loop_->WindowClosed();
+        });
+        for (const BirdPlan& plan : plans) {
+            pages::CwbBirdPanel& panel = board_.AddPanel();
+            birds_.push_back(std::make_unique<HostBird>(plan, log_, &panel));
+            snapshots_.Add(plan.spec->name, panel);
+        }
         for (size_t i = 0; i < plans.size(); ++i) {
             const SessionBird& spec = *plans[i].spec;
             if (!spec.master.empty())
@@ -158,6 +177,8 @@ class SessionRun {
 
     // Starts the engine as the engine control does (a start followed by code 3 or 5).
     bool Start(const platform::StopSignals& signals) {
+        // On the screen (or offscreen) before the engine writes its first status lines.
+        board_.ShowAndWait(kWindowShowLimitMs);
         log_.StartClock();
         log_.HoldAudioNotificationsUntilStartReported();
         for (const auto& bird : birds_)
@@ -262,9 +283,17 @@ class SessionRun {
             audioWatch_.Check();
             diskGuard_.Check();
             dropoutWatch_.Check();
+            snapshots_.Check(log_.SecondsSinceStart());
         });
-        if (loop.Run() == RunLoop::End::StopSignal)
+        loop_ = &loop;
+        if (windowClosed_)
+            loop.WindowClosed();
+        const RunLoop::End end = loop.Run();
+        loop_ = nullptr;
+        if (end == RunLoop::End::StopSignal)
             out_ << "Stop requested (signal " << signals.LastSignal() << "); stopping.\n";
+        else if (end == RunLoop::End::WindowClosed)
+            out_ << "Window closed; stopping.\n";
         schedule_.EndDirectRecording();
     }
 
@@ -330,9 +359,16 @@ class SessionRun {
         return nullptr;
     }
 
+    // How long the start waits for the window to be on the screen.
+    static constexpr int kWindowShowLimitMs = 2000;
+
     std::ostream& out_;
     NotificationLog log_;
     HostEngineControl engineControl_;
+    PanelBoard board_;  // owns the panels: after the engine and the birds that use them
+    PanelSnapshots snapshots_;
+    bool windowClosed_ = false;
+    RunLoop* loop_ = nullptr;
     BirdEngine engine_{IoModuleCatalogue::Instance()};
     std::vector<std::unique_ptr<HostBird>> birds_;  // destroyed before the engine
     RunSchedule schedule_;
@@ -386,6 +422,13 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     if (!options.eventsPath.empty() && !options.summaryPath.empty() &&
         SameFile(options.eventsPath, options.summaryPath))
         return bad({options.summaryPath, 0, "--summary", "is the events file too"});
+    if (!options.snapshotsFolder.empty()) {
+        const std::string problem = platform::FolderWriteProblem(options.snapshotsFolder);
+        if (!problem.empty())
+            return bad({options.snapshotsFolder, 0, "--snapshots", problem});
+    }
+    if (const std::string problem = GuiProblem(options.gui); !problem.empty())
+        return bad({"warblex", 0, "--gui", problem});
     if (!session.taskStore.empty())
         platform::SetEnvironmentVariable(kTaskStoreVariable, session.taskStore);
 
@@ -393,7 +436,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     std::vector<BirdPlan> plans;
     if (!PlanBirds(session, plans, error))
         return bad(error);
-    if (!CreateFolders(plans, error))
+    if (!CreateFolders(plans, options, error))
         return bad(error);
 
     std::ofstream events;
@@ -403,7 +446,8 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
             return bad({options.eventsPath, 0, "--events", "cannot write the events file"});
     }
 
-    SessionRun run(session, plans, out, options.eventsPath.empty() ? nullptr : &events);
+    const PanelApplication application(options.gui);
+    SessionRun run(session, plans, options, out, options.eventsPath.empty() ? nullptr : &events);
     if (signals.Received()) {
         err << "warblex: stop requested (signal " << signals.LastSignal()
             << ") before the engine started; nothing was started.\n";

@@ -17,6 +17,9 @@ struct RunOptions {
     std::string eventsPath;         // empty: no events file
     std::string summaryPath;        // empty: no summary file
     std::string moduleFolder;       // folder holding IO_Modules; empty: beside the control module
+    bool gui = false;               // show the birds' panels in a window on the screen
+    std::string snapshotsFolder;    // empty: no snapshots of the panels
+    double snapshotEverySeconds = 10;
     // Ctrl-C and SIGTERM as the program caught them from its first moment; null: the run
     // installs its own handlers.
     const platform::StopSignals* signals = nullptr;
@@ -31,8 +34,10 @@ inline constexpr int kBadSession = 2;
 inline constexpr int kRunWithErrors = 3;
 
 // Reads and checks the session, loads the IO modules, resolves every bird's devices, creates
-// the folders, builds the birds and runs the engine until the time is up or a stop signal
-// comes; then stops the engine, prints the summary and writes the requested files.
+// the folders, builds the birds with their panels and runs the engine until the time is up, a
+// stop signal comes or (with `gui`) the panels' window is closed; then stops the engine, prints
+// the summary and writes the requested files. The panels are always there; without `gui` they
+// are drawn offscreen, and with a snapshots folder each is saved as PNG every so many seconds.
 // Notifications and status lines go to `out` as they arrive; problems to `err`, one line each.
 // Nothing is created and nothing is started while the session has a problem. A stop signal
 // before the engine has started ends the run without starting it (kEngineNotStarted), at once

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <linux/futex.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -53,6 +54,9 @@ struct ThreadQueue {
     // `sleepers` is non-zero.
     std::atomic<uint32_t> wakeCounter{0};
     std::atomic<uint32_t> sleepers{0};
+    // An eventfd that posts also signal, once the owner has asked for one (MessageWakeDescriptor);
+    // kept with the queue for good, so a post that read it never writes to a closed descriptor.
+    std::atomic<int> wakeDescriptor{-1};
     std::mutex timerMutex;  // timers are set and killed from any thread
     std::vector<Timer> timers;
     // The owner's alone.
@@ -70,6 +74,13 @@ void WakeOwner(ThreadQueue& queue) {
         syscall(SYS_futex, reinterpret_cast<uint32_t*>(&queue.wakeCounter), FUTEX_WAKE_PRIVATE,
                 INT32_MAX, nullptr, nullptr, 0);
     }
+    const int descriptor = queue.wakeDescriptor.load(std::memory_order_seq_cst);
+    if (descriptor >= 0) {
+        // Adding to an eventfd neither blocks (it is non-blocking) nor allocates; a counter at
+        // its maximum only means that the owner has a wake-up pending already.
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(descriptor, &one, sizeof one);
+    }
 }
 
 // Sleeps while the wake counter still holds `seen`, at most until `wakeAt`.
@@ -85,6 +96,15 @@ void SleepOn(ThreadQueue& queue, uint32_t seen, std::optional<Clock::time_point>
     }
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&queue.wakeCounter), FUTEX_WAIT_PRIVATE, seen,
             limit, nullptr, 0);
+}
+
+// Reads the queue's wake descriptor, if it has one, so that it is unreadable until the next post.
+void ClearWake(ThreadQueue& queue) {
+    const int descriptor = queue.wakeDescriptor.load(std::memory_order_seq_cst);
+    if (descriptor >= 0) {
+        uint64_t pending = 0;
+        [[maybe_unused]] const ssize_t taken = read(descriptor, &pending, sizeof pending);
+    }
 }
 
 struct WindowRecord {
@@ -166,6 +186,7 @@ struct ThreadQueueOwner {
         }
         queue->quitPending = false;
         queue->quitCode = 0;
+        ClearWake(*queue);  // the next owner starts without a stale wake-up
         std::lock_guard lock(registry.poolMutex);
         registry.freeQueues.push_back(queue);
     }
@@ -358,6 +379,27 @@ bool WaitMessage(uint32_t timeoutMs) {
     if (timeoutMs != kInfinite)
         deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     return WaitReady(own, deadline);
+}
+
+int MessageWakeDescriptor() {
+    ThreadQueue& own = CurrentQueue();
+    int descriptor = own.wakeDescriptor.load(std::memory_order_seq_cst);
+    if (descriptor < 0) {
+        descriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (descriptor < 0)
+            return -1;
+        own.wakeDescriptor.store(descriptor, std::memory_order_seq_cst);
+        // Whatever was posted before the descriptor existed is waiting already.
+        if (NextReady(own, false)) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(descriptor, &one, sizeof one);
+        }
+    }
+    return descriptor;
+}
+
+void ClearMessageWake() {
+    ClearWake(CurrentQueue());
 }
 
 LResult DispatchMessage(const Message& message) {

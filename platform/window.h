@@ -102,6 +102,19 @@ bool PeekMessage(Message& message, PeekMode mode);
 // it has.
 bool WaitMessage(uint32_t timeoutMs = kInfinite);
 
+// A descriptor that becomes readable whenever a message is posted to the calling thread's queue
+// or one of its timers is set, for threads whose loop belongs to another library and waits on
+// descriptors (a GUI toolkit's event loop). Such a loop reads the descriptor (8 bytes, which
+// resets it: ClearMessageWake) and then retrieves everything ready with PeekMessage; a post that comes after the
+// read makes it readable again, so nothing is missed. The descriptor belongs to the queue for
+// good: never close it. -1 when the system cannot make one (then the loop must poll). Timers
+// that fall due do not make it readable: such a loop also looks at its queue at its own pace.
+int MessageWakeDescriptor();
+
+// Reads the calling thread's wake descriptor, if it has one, which makes it unreadable until
+// the next post. Call it before retrieving what is ready.
+void ClearMessageWake();
+
 // Calls the procedure of the message's window with the message and answers its result; 0 when
 // the window no longer exists.
 LResult DispatchMessage(const Message& message);

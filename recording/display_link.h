@@ -30,6 +30,10 @@ class DisplayLink {
     VisualizationView* view() const;
     int32_t mode() const;
 
+    // The link's lock, for a switch of several steps that no block may come between (the
+    // panel's ShowDisplay). It is recursive: the link's own calls may be made while holding it.
+    platform::CriticalSection& Lock() const { return lock_; }
+
   private:
     mutable platform::CriticalSection lock_;
     VisualizationView* view_ = nullptr;

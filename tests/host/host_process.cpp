@@ -38,14 +38,15 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-HostResult RunHost(const std::string& arguments, const fs::path& workFolder) {
+HostResult RunHost(const std::string& arguments, const fs::path& workFolder,
+                   const std::string& launcher) {
     const fs::path out = workFolder / "host.out";
     const fs::path err = workFolder / "host.err";
     const fs::path rc = workFolder / "host.rc";
     // The exit status comes back through a file, so nothing here decodes a wait status.
-    const std::string command = "cd " + Quote(workFolder) + " && { " + Quote(WARBLEX_PROGRAM) +
-                                " " + arguments + " >" + Quote(out) + " 2>" + Quote(err) +
-                                "; echo $? >" + Quote(rc) + "; }";
+    const std::string command = "cd " + Quote(workFolder) + " && { " + launcher + " " +
+                                Quote(WARBLEX_PROGRAM) + " " + arguments + " >" + Quote(out) +
+                                " 2>" + Quote(err) + "; echo $? >" + Quote(rc) + "; }";
     HostResult result;
     if (std::system(command.c_str()) != 0)
         return result;

@@ -16,8 +16,10 @@ struct HostResult {
 };
 
 // Runs `warblex <arguments>` (arguments already quoted for the shell) in `workFolder`, with
-// its output captured in files there.
-HostResult RunHost(const std::string& arguments, const std::filesystem::path& workFolder);
+// its output captured in files there. `launcher`, when given, comes before the program (e.g.
+// "env -u DISPLAY").
+HostResult RunHost(const std::string& arguments, const std::filesystem::path& workFolder,
+                   const std::string& launcher = "");
 
 // Single-quotes a path for the shell.
 std::string Quote(const std::filesystem::path& path);

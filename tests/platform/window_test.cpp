@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -126,6 +128,39 @@ TEST(WindowTest, PostingDoesNotWaitForTheOwner) {
         });
         EXPECT_TRUE(poster.WaitFinished(kGenerousMs));
         ASSERT_TRUE(PumpUntil([&] { return window.Count(kProbe) == 100; }));
+    });
+}
+
+// True when `descriptor` becomes readable within `timeoutMs`; then reads it (which resets it).
+bool TakeWake(int descriptor, int timeoutMs) {
+    pollfd watched{descriptor, POLLIN, 0};
+    if (poll(&watched, 1, timeoutMs) != 1)
+        return false;
+    uint64_t count = 0;
+    return read(descriptor, &count, sizeof count) == sizeof count && count > 0;
+}
+
+TEST(WindowTest, TheWakeDescriptorSignalsEveryPostUntilRead) {
+    OnFreshThread([] {
+        RecordingWindow window;
+        platform::PostMessage(window.handle, kProbe, 0, 1);
+        // Asked for after a post: it is readable at once, for the message already waiting.
+        const int descriptor = platform::MessageWakeDescriptor();
+        ASSERT_GE(descriptor, 0);
+        EXPECT_EQ(platform::MessageWakeDescriptor(), descriptor);
+        EXPECT_TRUE(TakeWake(descriptor, 0));
+        EXPECT_FALSE(TakeWake(descriptor, 0));  // the read reset it
+        platform::PostMessage(window.handle, kProbe, 0, 2);
+        platform::ClearMessageWake();
+        EXPECT_FALSE(TakeWake(descriptor, 0));
+        // A post from another thread after the read makes it readable again.
+        platform::Thread([&] { platform::PostMessage(window.handle, kProbe, 0, 3); }).Join();
+        EXPECT_TRUE(TakeWake(descriptor, static_cast<int>(kGenerousMs)));
+        Message message;
+        while (platform::PeekMessage(message, platform::PeekMode::kRemove))
+            platform::DispatchMessage(message);
+        EXPECT_EQ(window.Count(kProbe), 3u);
+        EXPECT_FALSE(TakeWake(descriptor, 0));
     });
 }
 
