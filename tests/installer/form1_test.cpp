@@ -48,11 +48,11 @@ TEST_F(FormTest, TheFormLooksAsItWasDrawn) {
     RecordingBoxes boxes;
     TForm1 form(settings, boxes);
     form.show();
-    const QImage drawn = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = form.grab().toImage();
     const QString golden = INSTALLER_GOLDEN_DIR "/form1.png";
     if (qEnvironmentVariableIsSet("WARBLEX_UPDATE_GOLDEN"))
         drawn.save(golden);
-    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    const QImage expected(golden);
     ASSERT_EQ(drawn.size(), expected.size()) << "golden picture missing or of another size";
     int differing = 0;
     for (int y = 0; y < drawn.height(); ++y) {
