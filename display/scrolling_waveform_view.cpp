@@ -12,10 +12,12 @@ void ScrollingWaveformView::OnResize(int32_t width, int32_t height) {
     path_.assign(static_cast<size_t>(width) * 2 + 1, RasterPoint{0, 0});
 }
 
-void ScrollingWaveformView::DrawSamples(std::span<const int16_t> samples, Raster& raster,
-                                        uint32_t pen) {
+void ScrollingWaveformView::TakeSamples(std::span<const int16_t> samples) {
     envelope_.SetSamplesPerColumn(samplesPerPixel());
     envelope_.Accumulate(samples);
+}
+
+void ScrollingWaveformView::DrawTrace(Raster& raster, uint32_t pen) {
     const int32_t count = envelope_.count();
     if (envelope_.width() == 0 || count == 0)
         return;

@@ -19,7 +19,8 @@ class ScrollingWaveformView final : public VisualizationViewBase {
 
   protected:
     void OnResize(int32_t width, int32_t height) override;
-    void DrawSamples(std::span<const int16_t> samples, Raster& raster, uint32_t pen) override;
+    void TakeSamples(std::span<const int16_t> samples) override;
+    void DrawTrace(Raster& raster, uint32_t pen) override;
 
   private:
     std::atomic<int32_t> samplesPerPixel_{500};

@@ -36,10 +36,29 @@ void VisualizationViewBase::Feed(SampleBlock* block, int32_t displayMode, bool e
         source_ = block;
         OnSourceBegin();
     }
+    // A window gone, or one with no area: the block is not taken (as a block drawn into
+    // nothing would not be).
+    if (!PrepareBackBuffer())
+        return;
     std::span<const int16_t> samples;
     if (block != nullptr && block->samples != nullptr && block->bytes > 0)
         samples = {block->samples, static_cast<size_t>(block->bytes) / 2};
-    Draw(samples);
+    TakeSamples(samples);
+    const int64_t interval = minimumDrawIntervalNs_.load(std::memory_order_relaxed);
+    if (interval > 0) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        if (lastDrawNs_ != std::numeric_limits<int64_t>::min() && now - lastDrawNs_ < interval)
+            return;
+        lastDrawNs_ = now;
+    }
+    Draw();
+}
+
+void VisualizationViewBase::SetMinimumDrawInterval(std::chrono::nanoseconds interval) {
+    minimumDrawIntervalNs_.store(interval.count() > 0 ? interval.count() : 0,
+                                 std::memory_order_relaxed);
 }
 
 bool VisualizationViewBase::PrepareBackBuffer() {
@@ -51,13 +70,11 @@ bool VisualizationViewBase::PrepareBackBuffer() {
     return !backBuffer_.isNull();
 }
 
-void VisualizationViewBase::Draw(std::span<const int16_t> samples) {
-    if (!PrepareBackBuffer())
-        return;
+void VisualizationViewBase::Draw() {
     // The image is never shared (CopyBackBuffer copies), so taking its pixels copies nothing.
     Raster raster(backBuffer_);
     raster.Fill(Raster::Rgb(0, 0, 0));
-    DrawSamples(samples, raster, pen_);
+    DrawTrace(raster, pen_);
     DrawOverlay(raster);
     repaintRequested_.store(true, std::memory_order_release);
 }
@@ -135,7 +152,9 @@ int32_t VisualizationViewBase::height() const {
 }
 
 void VisualizationViewBase::OnResize(int32_t, int32_t) {}
-void VisualizationViewBase::DrawSamples(std::span<const int16_t>, Raster&, uint32_t) {}
+void VisualizationViewBase::TakeSamples(std::span<const int16_t>) {}
+
+void VisualizationViewBase::DrawTrace(Raster&, uint32_t) {}
 void VisualizationViewBase::OnSourceEnd() {}
 void VisualizationViewBase::OnSourceBegin() {}
 

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "display/glyph_text.h"
@@ -69,6 +71,12 @@ class VisualizationViewBase : public VisualizationView {
     virtual void SetParameter(int32_t id, int32_t value);
     // The pen the signal is drawn with: solid, one pixel wide, in `color`.
     void SetPenColor(QColor color);
+    // Any thread: blocks that arrive within `interval` of the last picture drawn only update
+    // the signal's state (columns, points, counter); the picture is drawn again with the first
+    // block after the interval. A window that shows the picture at most every so often sets it
+    // to that period, so that audio faster than real time (a file replayed, the fast clock)
+    // does not draw pictures nobody sees. Zero (the default) draws every block.
+    void SetMinimumDrawInterval(std::chrono::nanoseconds interval);
 
     // A copy of the last picture drawn, or a null image when there is none.
     QImage CopyBackBuffer() const;
@@ -80,14 +88,17 @@ class VisualizationViewBase : public VisualizationView {
   protected:
     // With the view's lock held, on the GUI thread: the drawing state takes the new size.
     virtual void OnResize(int32_t width, int32_t height);
-    // With the view's lock held, on the audio thread: draws the samples of the block (none
-    // when Feed had no block) into `raster` in the view's pen colour `pen`.
-    virtual void DrawSamples(std::span<const int16_t> samples, Raster& raster, uint32_t pen);
+    // With the view's lock held, on the audio thread: takes the samples of the block (none
+    // when Feed had no block) into the drawing state.
+    virtual void TakeSamples(std::span<const int16_t> samples);
+    // With the view's lock held, on the audio thread: draws the drawing state into `raster` in
+    // the view's pen colour `pen`.
+    virtual void DrawTrace(Raster& raster, uint32_t pen);
     virtual void OnSourceEnd();
     virtual void OnSourceBegin();
 
   private:
-    void Draw(std::span<const int16_t> samples);
+    void Draw();
     // The recorder's status over the signal, then the counter.
     void DrawOverlay(Raster& raster);
     // Makes the back buffer for the current size if there is none; false when there is
@@ -107,6 +118,9 @@ class VisualizationViewBase : public VisualizationView {
     uint32_t pen_ = Raster::Rgb(0, 118, 0);
     RasterSurface surface_{glyphs_};
     std::atomic<bool> repaintRequested_{false};
+    std::atomic<int64_t> minimumDrawIntervalNs_{0};
+    // steady_clock time of the last picture drawn; none yet at the lowest value.
+    int64_t lastDrawNs_ = std::numeric_limits<int64_t>::min();
 };
 
 }  // namespace warblex::display

@@ -15,9 +15,12 @@ void WaveformPlotView::OnResize(int32_t width, int32_t height) {
     trace_.Resize(width, height);
 }
 
-void WaveformPlotView::DrawSamples(std::span<const int16_t> samples, Raster& raster, uint32_t pen) {
+void WaveformPlotView::TakeSamples(std::span<const int16_t> samples) {
     trace_.SetSamplesPerPoint(samplesPerPixel());
     trace_.Add(samples);
+}
+
+void WaveformPlotView::DrawTrace(Raster& raster, uint32_t pen) {
     const std::span<const int32_t> rows = trace_.drawnRows();
     for (size_t x = 0; x < rows.size(); ++x)
         points_[x] = RasterPoint{static_cast<int32_t>(x), rows[x]};

@@ -1,5 +1,7 @@
 #include "pages/visualization_window.h"
 
+#include <chrono>
+
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -11,6 +13,9 @@ VisualizationWindow::VisualizationWindow(display::VisualizationViewBase& view, Q
     : QWidget(parent), view_(view) {
     // The view paints every pixel: its picture, or black.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The picture reaches the screen at most once a poll; drawing it more often than that
+    // (audio faster than real time) would only cost the audio thread.
+    view_.SetMinimumDrawInterval(std::chrono::milliseconds(kRepaintPollMs));
     repaintPoll_.setInterval(kRepaintPollMs);
     QObject::connect(&repaintPoll_, &QTimer::timeout, this, [this] {
         if (view_.TakeRepaintRequest())

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -371,6 +372,38 @@ TEST(ViewPixelsTest, PaintCopiesTheLastPictureOrFillsBlackAndNothingOnceDestroye
     QImage white(60, 40, QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_EQ(paint(), white);
+}
+
+// A view shown by a window that repaints every so often draws at most once in that period;
+// the blocks in between still go into its picture, which the next drawing shows whole.
+TEST(ViewPixelsTest, BlocksWithinTheDrawIntervalAreTakenAndDrawnWithTheNextPicture) {
+    for (const bool plot : {false, true}) {
+        SCOPED_TRACE(plot ? "plot" : "scrolling");
+        DirectRecorder source;
+        std::vector<int16_t> first(600), second(600);
+        for (size_t i = 0; i < first.size(); ++i) {
+            first[i] = static_cast<int16_t>((i * 977) % 40000 - 20000);
+            second[i] = static_cast<int16_t>((i * 331) % 50000 - 25000);
+        }
+        auto everyBlock = MakeView(plot, 300, 120, 2);
+        Show(*everyBlock, source, first, kMode3);
+        Show(*everyBlock, source, second, kMode3);
+        const QImage bothDrawn = everyBlock->CopyBackBuffer();
+
+        auto limited = MakeView(plot, 300, 120, 2);
+        limited->SetMinimumDrawInterval(std::chrono::hours(1));
+        Show(*limited, source, first, kMode3);
+        const QImage firstOnly = limited->CopyBackBuffer();
+        EXPECT_TRUE(limited->TakeRepaintRequest());
+        Show(*limited, source, second, kMode3);
+        EXPECT_EQ(limited->CopyBackBuffer(), firstOnly) << "drawn again within the interval";
+        EXPECT_FALSE(limited->TakeRepaintRequest());
+        EXPECT_EQ(limited->SamplesProcessed(), 1200u);
+
+        limited->SetMinimumDrawInterval(std::chrono::nanoseconds(0));
+        Show(*limited, source, {}, kMode3);
+        EXPECT_EQ(limited->CopyBackBuffer(), bothDrawn) << "the skipped block is not in it";
+    }
 }
 
 TEST(ViewPixelsTest, SamplesPerPixelIsParameterFifteen) {

@@ -4,6 +4,9 @@
 // writes the pictures as the new goldens instead (look at them before committing).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "pages/bird_panel.h"
+#include "pages/visualization_window.h"
 #include "tests/pages/panel_bird.h"
 
 namespace warblex::pages {
@@ -41,8 +45,14 @@ QImage PanelPicture(const GoldenCase& c) {
     panel.ShowDisplay(c.mode, c.kind);
     panel.ForwardToDisplay(15, 40);
     panel.SetRecordingLight(c.recording);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
+        // A shown view draws at most once a repaint poll: the last block, after a pause,
+        // draws the picture of all six.
+        if (i == 5)
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(VisualizationWindow::kRepaintPollMs + 5));
         bird.Feed(test::Swell(2048, 37 + 11 * i, static_cast<int16_t>(4000 + 3000 * i)));
+    }
     QApplication::processEvents();
     return panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
