@@ -163,6 +163,11 @@ BaseUnits Dialog::Units() const {
     return UnitsOf(TemplateFont(template_));
 }
 
+void Dialog::ApplyFont(QWidget* widget) const {
+    if (widget != nullptr)
+        widget->setFont(TemplateFont(template_));
+}
+
 int Dialog::PixelWidth() const {
     return MulDiv(template_.width, Units().cx, 4);
 }

@@ -52,6 +52,8 @@ class Dialog {
     DialogServices& Services() const { return services_; }
     // The base units of the template's font.
     BaseUnits Units() const;
+    // Gives `widget` the template's font (a sheet takes its pages' font this way).
+    void ApplyFont(QWidget* widget) const;
     // The dialog's size in pixels.
     int PixelWidth() const;
     int PixelHeight() const;

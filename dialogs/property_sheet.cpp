@@ -79,6 +79,9 @@ void PropertySheet::Build() {
     auto* dialog = new QDialog(nullptr);
     window_->dialog = dialog;
     dialog->setWindowTitle(QtText(caption_));
+    // The sheet takes the font of its first page.
+    if (!pages_.empty())
+        pages_.front()->ApplyFont(dialog);
 
     // Every tab is as large as the largest page.
     int width = 0;
@@ -88,6 +91,9 @@ void PropertySheet::Build() {
         height = std::max(height, page->PixelHeight());
     }
     window_->tabs = new QTabWidget(dialog);
+    // Every tab stays readable: the sheet widens to show them all in one row.
+    window_->tabs->setUsesScrollButtons(false);
+    window_->tabs->setElideMode(Qt::ElideNone);
     for (PropertyPage* page : pages_) {
         auto* holder = new QWidget;
         holder->setFixedSize(width, height);
