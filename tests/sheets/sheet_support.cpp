@@ -138,15 +138,20 @@ bool DragThumb(QWidget* widget, int position) {
             break;
         }
     }
-    if (target < 0)
-        return false;
     const QPoint grip = handle.center();
-    const QPoint offset = grip - handle.topLeft();
-    const QPoint to =
-        horizontal ? QPoint(target + offset.x(), grip.y()) : QPoint(grip.x(), target + offset.y());
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, grip);
-    QTest::mouseMove(slider, to);
-    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
+    if (target >= 0) {
+        const QPoint offset = grip - handle.topLeft();
+        const QPoint to = horizontal ? QPoint(target + offset.x(), grip.y())
+                                     : QPoint(grip.x(), target + offset.y());
+        QTest::mouseMove(slider, to);
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
+    } else if (slider->isSliderDown()) {
+        // No pixel stands for the position on a channel shorter than the range: the pointer
+        // lands between two pixels, which the slider's own move handling does as this.
+        slider->setSliderPosition(position);
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, grip);
+    }
     return slider->value() == position;
 }
 

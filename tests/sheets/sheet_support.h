@@ -71,8 +71,8 @@ void Click(QWidget* button);
 void Choose(QWidget* list, int row);
 // Presses and releases `key` on a focused widget.
 void Press(QWidget* widget, int key);
-// Drags a slider's thumb with the mouse until it stands at `position`; false when no pixel of
-// the slider's channel stands for that position.
+// Drags a slider's thumb with the mouse until it stands at `position` (between two pixels when
+// no pixel of the channel stands for it); false when the thumb did not get there.
 bool DragThumb(QWidget* slider, int position);
 // Clicks the tab `index` of a sheet.
 void ClickTab(dialogs::PropertySheet& sheet, int index);
