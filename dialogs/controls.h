@@ -11,10 +11,12 @@ class Dialog;
 
 // What a control tells its dialog.
 enum class Notification {
-    Clicked,          // a button was clicked (check boxes and radio buttons have changed already)
-    EditUpdate,       // an edit's text has changed; sent before EditChange
-    EditChange,       // an edit's text has changed
-    SelectionChange,  // the user changed a list's selection (never for SetCurSel)
+    Clicked,     // a button was clicked (check boxes and radio buttons have changed already)
+    EditUpdate,  // an edit's text has changed; sent before EditChange
+    EditChange,  // an edit's text has changed
+    // The user chose an item: a click on a list box's item (also the one already selected), the
+    // keyboard moving its selection, or a drop-down list's new item. Never for SetCurSel.
+    SelectionChange,
 };
 
 // The codes of a trackbar's scroll notification.

@@ -30,6 +30,8 @@ namespace {
 
 // The property that carries a control's id on its widget.
 constexpr const char* kIdProperty = "warblexControlId";
+// The property that is true while a mouse button is down over a list box's items.
+constexpr const char* kPressedProperty = "warblexMousePressed";
 
 // The font the templates name is not on a Linux desktop; this one, which the project installs,
 // stands in for it everywhere, so that every machine lays the dialogs out alike.
@@ -87,6 +89,14 @@ struct Dialog::Widgets {
 
       protected:
         bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonPress ||
+                event->type() == QEvent::MouseButtonRelease) {
+                // The mouse over a list box's items.
+                if (auto* list = qobject_cast<QListWidget*>(watched->parent())) {
+                    list->setProperty(kPressedProperty, event->type() == QEvent::MouseButtonPress);
+                    return false;
+                }
+            }
             const QVariant id = watched->property(kIdProperty);
             if (!id.isValid())
                 return false;
@@ -276,7 +286,15 @@ bool Dialog::Create(QWidget* parent) {
                 auto* list = new QListWidget(root);
                 list->setSelectionMode(QAbstractItemView::SingleSelection);
                 if ((control.style & ControlStyle::Notify) != 0) {
-                    QObject::connect(list, &QListWidget::currentRowChanged, root,
+                    // A click tells when the button is released, whether the selection
+                    // moved or not; the keyboard tells when the selection has moved.
+                    list->viewport()->installEventFilter(window_->filter);
+                    QObject::connect(list, &QListWidget::itemSelectionChanged, root,
+                                     [this, id, list] {
+                                         if (!list->property(kPressedProperty).toBool())
+                                             Notify(id, Notification::SelectionChange);
+                                     });
+                    QObject::connect(list, &QAbstractItemView::clicked, root,
                                      [this, id] { Notify(id, Notification::SelectionChange); });
                 }
                 widget = list;

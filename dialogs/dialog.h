@@ -21,10 +21,11 @@ class DialogServices;
 // with OnCommand, in the vocabulary of the dialog's resource: control ids and notifications.
 //
 // Qt's signals become notifications: an edit's textChanged is EditUpdate then EditChange, a
-// button's clicked is Clicked, a user's change of a list's current row or a drop-down list's
-// current index is SelectionChange, and a slider's actions are the trackbar's scroll codes
-// (reflected to its bound control only). Each goes first to the control object bound to the
-// id, then to the dialog's handler for (id, notification).
+// button's clicked is Clicked, a click on a list box's item, the keyboard moving its selection
+// or a user's change of a drop-down list's current index is SelectionChange, and a slider's
+// actions are the trackbar's scroll codes (reflected to its bound control only). Each goes
+// first to the control object bound to the id, then to the dialog's handler for (id,
+// notification).
 //
 // GUI thread only.
 class Dialog {

@@ -294,6 +294,13 @@ TEST_F(AdapterTest, OnlyAUsersChoiceOfAListItemIsASelectionChange) {
     EXPECT_EQ(dialog.list.GetText(1), "two");
     EXPECT_EQ(dialog.dropDown.GetCurSel(), 0);
 
+    // A click on the selected item tells again; the keyboard tells when it moves the selection.
+    dialog.told.clear();
+    Choose(dialog.Item(kList), 2);
+    Press(dialog.Item(kList), Qt::Key_Up);
+    EXPECT_EQ(dialog.list.GetCurSel(), 1);
+    EXPECT_EQ(dialog.told, (std::vector<std::string>{"60:selection", "60:selection"}));
+
     dialog.list.ResetContent();
     EXPECT_EQ(dialog.list.GetCount(), 0);
     EXPECT_EQ(dialog.list.GetCurSel(), -1);

@@ -222,11 +222,8 @@ TEST_F(PeakDetectionPageTest, DurationsAreShownAndStoredInWholeSeconds) {
         int beeps;
     };
     const Row rows[] = {
-        {"2", "2", 2000, 0},
-        {"0", "1", 1000, 1},
-        {"", "1", 1000, 1},
-        {"3600", "3600", 3600000, 0},
-        {"3601", "3600", 3600000, 1},
+        {"2", "2", 2000, 0},          {"0", "1", 1000, 1},          {"", "1", 1000, 1},
+        {"3600", "3600", 3600000, 0}, {"3601", "3600", 3600000, 1},
     };
     for (const Row& row : rows) {
         services.beeps = 0;
@@ -302,7 +299,9 @@ class DisplaysPageTest : public PageTest {
 };
 
 TEST_F(DisplaysPageTest, TheModeNumbersFollowTheButtonOrder) {
+    WatchSets();
     Open();
+    EXPECT_EQ(log.sets, std::vector<std::string>{});
     struct Row {
         int button;
         const char* caption;
@@ -313,12 +312,10 @@ TEST_F(DisplaysPageTest, TheModeNumbersFollowTheButtonOrder) {
         {243, "Visualization only", LongValueId::DisplayWhenMonitoring, 3},
         {240, "None", LongValueId::DisplayWhenMonitoring, 0},
         {242, "Visualization With Statistics", LongValueId::DisplayWhenMonitoring, 2},
-        {241, "Visualization With Statistics and Variables", LongValueId::DisplayWhenMonitoring,
-         1},
+        {241, "Visualization With Statistics and Variables", LongValueId::DisplayWhenMonitoring, 1},
         {244, "None", LongValueId::DisplayWhenRecording, 0},
         {247, "Visualization only", LongValueId::DisplayWhenRecording, 3},
-        {245, "Visualization With Statistics and Variables", LongValueId::DisplayWhenRecording,
-         1},
+        {245, "Visualization With Statistics and Variables", LongValueId::DisplayWhenRecording, 1},
         {246, "Visualization With Statistics", LongValueId::DisplayWhenRecording, 2},
     };
     for (const Row& row : rows) {
@@ -345,7 +342,12 @@ TEST_F(DisplaysPageTest, StoredValuesOutsideTheButtonsCheckNone) {
     const Row rows[] = {
         {1, 2, 1, {false, true, false, false}, {false, false, true, false}, {true, false}},
         {7, -1, 0, {false, false, false, false}, {false, false, false, false}, {false, false}},
-        {INT32_MAX, 4, 3, {false, false, false, false}, {false, false, false, false}, {false, false}},
+        {INT32_MAX,
+         4,
+         3,
+         {false, false, false, false},
+         {false, false, false, false},
+         {false, false}},
     };
     for (const Row& row : rows) {
         bird.SetLongValue(LongValueId::DisplayWhenMonitoring, row.monitoring);
@@ -425,7 +427,8 @@ TEST_F(FileIOPathsPageTest, CopyingGivesEveryBirdThisBirdsStoredPaths) {
         const char* temp;
         const char* completed;
     };
-    const Row rows[] = {{2, "/rig/temp", "/rig/done"}, {0, "/solo/temp", "/solo/done"}, {1, "", ""}};
+    const Row rows[] = {
+        {2, "/rig/temp", "/rig/done"}, {0, "/solo/temp", "/solo/done"}, {1, "", ""}};
     for (const Row& row : rows) {
         std::vector<std::unique_ptr<Bird>> others;
         for (int i = 0; i < row.others; ++i) {
