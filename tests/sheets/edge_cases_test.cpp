@@ -400,3 +400,92 @@ TEST_F(EdgeCaseTest, TheEnginesFileDialogsAskForBecfgFiles) {
 
 }  // namespace
 }  // namespace warblex::testing
+
+namespace warblex::testing {
+namespace {
+
+// Whatever a person pastes or types into a value edit, the page keeps the setting within the
+// edit's range and nothing breaks.
+TEST_F(EdgeCaseTest, NoTextTypedOrPastedStoresAValueOutsideItsRange) {
+    const QString texts[] = {
+        "",
+        " ",
+        "-",
+        "--5",
+        "+",
+        "-0",
+        ".",
+        "e",
+        "1e999",
+        "-1e999",
+        "1e-999",
+        "nan",
+        "-nan",
+        "inf",
+        "-infinity",
+        "0x7fffffff",
+        "0x1p9999",
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999999999999999",
+        QString(5000, '9'),
+        QString(600, '1') + "e-600",
+        "\t42",
+        "４２",
+        "12\n34",
+        "5,5",
+        "\u00e9\u2603",
+    };
+    struct Value {
+        int tab;
+        int edit;
+        Stored::Kind kind;
+        int32_t id;
+        double min, max;  // of the stored setting
+    };
+    const Value values[] = {
+        {kIdentTab, Ident::kPreBufferEdit, Stored::Long, LongValueId::PreBufferSamples, 0, 5292000},
+        {kPeakTab, Peak::kThresholdEdit, Stored::Long, LongValueId::PeakThreshold, 0, 65535},
+        {kPeakTab, Peak::kDurationEdit, Stored::Long, LongValueId::PeakRecordDuration, 1000,
+         3600000},
+        {kPeakTab, Peak::kComparatorEdit, Stored::Long, LongValueId::PeakComparator, 0, 50000},
+        {kPeakTab, Peak::kCutOffEdit, Stored::Long, LongValueId::RecordingCutOff, 0, 60000},
+        {kPeakTab, Peak::kGainEdit, Stored::Float, FloatValueId::PeakGain, 0.5, 50.0},
+        {kPeakTab, Peak::kCounterTriggerEdit, Stored::Long, LongValueId::PeakCounterTrigger, 0,
+         1000000},
+        {kDisplayTab, Display::kSamplesPerPixelEdit, Stored::Long, LongValueId::SamplesPerPixel, 1,
+         6000},
+        {kOutputTab, Output::kGainEdit, Stored::Long, LongValueId::OutputVolume, -10000, 0},
+    };
+    Bird edited;
+    services.whileOpen = [&](dialogs::PropertySheet& sheet) {
+        for (const Value& value : values) {
+            ClickTab(sheet, value.tab);
+            QWidget* edit = sheet.GetPage(value.tab)->Item(value.edit);
+            for (const QString& text : texts) {
+                for (bool paste : {true, false}) {
+                    // Return typed in a sheet presses its default button; the long texts are
+                    // pasted only.
+                    if (!paste && (text.contains('\n') || text.size() > 40))
+                        continue;
+                    if (paste)
+                        PasteOver(edit, text);
+                    else
+                        TypeOver(edit, text);
+                    const double stored = value.kind == Stored::Long
+                                              ? static_cast<double>(edited.GetLongValue(value.id))
+                                              : static_cast<double>(edited.GetFloatValue(value.id));
+                    EXPECT_TRUE(stored >= value.min && stored <= value.max)
+                        << "edit " << value.edit << (paste ? " pasted " : " typed ")
+                        << text.left(40).toStdString() << " stored " << stored;
+                }
+            }
+        }
+        Click(sheet.OkButton());
+    };
+    EXPECT_EQ(ConfigurationSheets(registry, catalogue, services).InvokeConfigureDlg(edited),
+              dialogs::kIdOk);
+}
+
+}  // namespace
+}  // namespace warblex::testing

@@ -36,13 +36,20 @@ void ShowPage(dialogs::Dialog& page) {
 
 void Type(QWidget* widget, const QString& text) {
     ASSERT_NE(widget, nullptr);
-    QTest::keyClicks(widget, text);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(widget, ch.toLatin1());
+        } else {
+            // A key of another keyboard layout: no key code of its own, just its text.
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
 }
 
 void TypeOver(QWidget* edit, const QString& text) {
     ASSERT_NE(edit, nullptr);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
+    Type(edit, text);
 }
 
 void Erase(QWidget* edit) {
