@@ -32,59 +32,37 @@ dialogs::DialogTemplate InputDeviceTemplate() {
 
 CWB_PPAGE_InputDevice::CWB_PPAGE_InputDevice(dialogs::DialogServices& services, Bird& bird,
                                              IoModuleCatalogue& catalogue)
-    : BirdPage(InputDeviceTemplate(), services, bird),
-      lists_(DeviceLists::Direction::Input, catalogue, bird.Settings().Input()) {
-    OnChange(kModuleList, Notification::SelectionChange, [this] {
-        if (!lists_.ModuleChosen())
-            return;
-        const Loading loading(*this);
-        lists_.FillDevices();
-    });
-    OnChange(kDeviceList, Notification::SelectionChange, [this] {
-        lists_.DeviceChosen();
-        const Loading loading(*this);
-        lists_.FillFormats();
-    });
-    OnChange(kFormatList, Notification::SelectionChange, [this] {
-        lists_.FormatChosen();
-        const Loading loading(*this);
-        FillChannels();
-    });
+    : DevicePage(InputDeviceTemplate(), services, bird, catalogue, Direction::Input) {
+    // The channel goes straight into the selection, without SetLongValue.
     OnChange(kChannelList, Notification::SelectionChange, [this] {
         const int item = channels_.GetCurSel();
         if (item >= 0)
             bird_.Settings().Input().channel = static_cast<uint16_t>(item);
     });
-    OnChange(kClearButton, Notification::Clicked, [this] {
-        lists_.Clear();
-        Refill();
-    });
 }
 
 bool CWB_PPAGE_InputDevice::OnInitDialog() {
-    lists_.Bind(*this, kModuleList, kDeviceList, kFormatList);
     channels_.SubclassDlgItem(kChannelList, *this);
-    Refill();
-    return true;
+    return DevicePage::OnInitDialog();
 }
 
 void CWB_PPAGE_InputDevice::Refill() {
+    DevicePage::Refill();
     const Loading loading(*this);
-    lists_.FillModules();
-    lists_.SelectStoredModule();
-    lists_.FillDevices();
-    lists_.SelectStoredDevice();
-    lists_.FillFormats();
-    lists_.SelectStoredFormat();
     FillChannels();
     SelectStoredChannel();
+}
+
+void CWB_PPAGE_InputDevice::FormatChosen() {
+    const Loading loading(*this);
+    FillChannels();
 }
 
 void CWB_PPAGE_InputDevice::FillChannels() {
     channels_.ResetContent();
     channels_.EnableWindow(false);
     IoFormatRef format;
-    if (lists_.CurrentModule() == nullptr || !lists_.SelectedFormat(format))
+    if (CurrentModule() == nullptr || !SelectedFormat(format))
         return;
     for (int32_t channel = 0; format.IsValidChannel(channel); ++channel) {
         std::string name;

@@ -55,20 +55,7 @@ int PanButton(int32_t pan) {
 
 CWB_PPAGE_OutputDevice::CWB_PPAGE_OutputDevice(dialogs::DialogServices& services, Bird& bird,
                                                IoModuleCatalogue& catalogue)
-    : BirdPage(OutputDeviceTemplate(), services, bird),
-      lists_(DeviceLists::Direction::Output, catalogue, bird.Settings().Output()) {
-    OnChange(kModuleList, Notification::SelectionChange, [this] {
-        if (!lists_.ModuleChosen())
-            return;
-        const Loading loading(*this);
-        lists_.FillDevices();
-    });
-    OnChange(kDeviceList, Notification::SelectionChange, [this] {
-        lists_.DeviceChosen();
-        const Loading loading(*this);
-        lists_.FillFormats();
-    });
-    OnChange(kFormatList, Notification::SelectionChange, [this] { lists_.FormatChosen(); });
+    : DevicePage(OutputDeviceTemplate(), services, bird, catalogue, Direction::Output) {
     OnChange(kPanLeft, Notification::Clicked,
              [this] { bird_.SetLongValue(LongValueId::OutputPan, IoPanLeft); });
     OnChange(kPanCenter, Notification::Clicked,
@@ -79,28 +66,17 @@ CWB_PPAGE_OutputDevice::CWB_PPAGE_OutputDevice(dialogs::DialogServices& services
         bird_.SetLongValue(LongValueId::OutputVolume, dialogs::ReadInteger(gain_.GetWindowText()));
     });
     OnChange(kSoundFileButton, Notification::Clicked, [this] { ChooseSoundFile(); });
-    OnChange(kClearButton, Notification::Clicked, [this] {
-        lists_.Clear();
-        Refill();
-    });
 }
 
 bool CWB_PPAGE_OutputDevice::OnInitDialog() {
-    lists_.Bind(*this, kModuleList, kDeviceList, kFormatList);
     gain_.SubclassDlgItem(kGainEdit, *this);
     gainSlider_.SubclassDlgItem(kGainSlider, *this);
-    Refill();
-    return true;
+    return DevicePage::OnInitDialog();
 }
 
 void CWB_PPAGE_OutputDevice::Refill() {
+    DevicePage::Refill();
     const Loading loading(*this);
-    lists_.FillModules();
-    lists_.SelectStoredModule();
-    lists_.FillDevices();
-    lists_.SelectStoredDevice();
-    lists_.FillFormats();
-    lists_.SelectStoredFormat();
     CheckRadioButton(kPanLeft, kPanRight, PanButton(bird_.GetLongValue(LongValueId::OutputPan)));
     gain_.LinkSlider(*this, kGainSlider);
     gain_.SetIntRange(-10000, 0, 30);

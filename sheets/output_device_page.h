@@ -2,16 +2,14 @@
 
 #include "dialogs/value_edit.h"
 #include "sheets/bird_page.h"
-#include "sheets/device_lists.h"
-
-class IoModuleCatalogue;
+#include "sheets/device_page.h"
 
 namespace warblex {
 
 // "Output Selection": the IO module, output device and file-player format a bird plays its
 // sound through, stored in the bird's output selection, and the sound file, panning and gain,
 // stored as the bird's settings (which an open output takes at once).
-class CWB_PPAGE_OutputDevice : public BirdPage {
+class CWB_PPAGE_OutputDevice : public DevicePage {
   public:
     enum : int {
         kPanLeft = 234,
@@ -19,13 +17,8 @@ class CWB_PPAGE_OutputDevice : public BirdPage {
         kPanRight = 238,
         kGainSlider = 239,
         kGainEdit = 240,  // hundredths of a decibel, -10000 (silence) to 0
-        kModuleList = 241,
-        kDeviceList = 243,
         kSoundFileButton = 244,
         kSoundFileLabel = 245,
-        kConfigureButton = 246,  // never enabled
-        kClearButton = 247,
-        kFormatList = 1013,
     };
     static constexpr const char* kSoundFileFilter = "WAV Files (*.wav)|*.wav|All Files (*.*)|*.*||";
 
@@ -36,11 +29,12 @@ class CWB_PPAGE_OutputDevice : public BirdPage {
     bool OnInitDialog() override;
 
   private:
-    // The refill steps: the lists, then panning, gain and sound file as stored.
-    void Refill();
+    // The lists' steps, then panning, gain and sound file as stored.
+    void Refill() override;
+
+  private:
     void ChooseSoundFile();
 
-    DeviceLists lists_;
     dialogs::CwbValueEdit gain_;
     dialogs::CwbValueSlider gainSlider_;
 };

@@ -1,5 +1,8 @@
-#include "sheets/device_lists.h"
+#include "sheets/device_page.h"
 
+#include <utility>
+
+#include "birds/bird.h"
 #include "iomodule/device_selection.h"
 #include "iomodule/io_device.h"
 #include "iomodule/io_format_ref.h"
@@ -25,18 +28,68 @@ const char* InputKindText(int32_t kind) {
 
 }  // namespace
 
-DeviceLists::DeviceLists(Direction direction, IoModuleCatalogue& catalogue,
-                         DeviceSelection& selection)
-    : direction_(direction), catalogue_(catalogue), selection_(selection) {}
-
-void DeviceLists::Bind(dialogs::Dialog& page, int moduleListId, int deviceListId,
-                       int formatListId) {
-    modules_.SubclassDlgItem(moduleListId, page);
-    devices_.SubclassDlgItem(deviceListId, page);
-    formats_.SubclassDlgItem(formatListId, page);
+DevicePage::DevicePage(dialogs::DialogTemplate pageTemplate, dialogs::DialogServices& services,
+                       Bird& bird, IoModuleCatalogue& catalogue, Direction direction)
+    : BirdPage(std::move(pageTemplate), services, bird),
+      direction_(direction),
+      catalogue_(catalogue),
+      selection_(direction == Direction::Input ? bird.Settings().Input()
+                                               : bird.Settings().Output()) {
+    using dialogs::Notification;
+    // A module chosen becomes current, its devices are enumerated again and it is stored; the
+    // device list is refilled with nothing selected.
+    OnChange(kModuleList, Notification::SelectionChange, [this] {
+        const int item = modules_.GetCurSel();
+        current_ = item >= 0 ? catalogue_.ModuleAt(static_cast<int32_t>(modules_.GetItemData(item)))
+                             : nullptr;
+        if (current_ == nullptr)
+            return;
+        current_->EnumerateDevices();
+        selection_.SetModule(current_);
+        const Loading loading(*this);
+        FillDevices();
+    });
+    // A device chosen is stored with its first format (none for an item that yields no
+    // device); the format list is refilled with nothing selected.
+    OnChange(kDeviceList, Notification::SelectionChange, [this] {
+        if (current_ != nullptr)
+            selection_.SetDevice(SelectedDevice());
+        const Loading loading(*this);
+        FillFormats();
+    });
+    // A format chosen on a selected device is stored with all its channels.
+    OnChange(kFormatList, Notification::SelectionChange, [this] {
+        IoFormatRef format;
+        if (current_ != nullptr && SelectedFormat(format))
+            format.FillSelection(selection_.format);
+        FormatChosen();
+    });
+    OnChange(kClearButton, Notification::Clicked, [this] {
+        selection_.Clear();
+        current_ = nullptr;
+        Refill();
+    });
 }
 
-void DeviceLists::FillModules() {
+bool DevicePage::OnInitDialog() {
+    modules_.SubclassDlgItem(kModuleList, *this);
+    devices_.SubclassDlgItem(kDeviceList, *this);
+    formats_.SubclassDlgItem(kFormatList, *this);
+    Refill();
+    return true;
+}
+
+void DevicePage::Refill() {
+    const Loading loading(*this);
+    FillModules();
+    SelectStoredModule();
+    FillDevices();
+    SelectStoredDevice();
+    FillFormats();
+    SelectStoredFormat();
+}
+
+void DevicePage::FillModules() {
     modules_.ResetContent();
     for (int32_t index = 0; index < catalogue_.ModuleCount(); ++index) {
         const IoModule* module = catalogue_.ModuleAt(index);
@@ -45,7 +98,7 @@ void DeviceLists::FillModules() {
     }
 }
 
-void DeviceLists::SelectStoredModule() {
+void DevicePage::SelectStoredModule() {
     current_ = nullptr;
     for (int item = 0; item < modules_.GetCount(); ++item) {
         IoModule* module = catalogue_.ModuleAt(static_cast<int32_t>(modules_.GetItemData(item)));
@@ -58,7 +111,7 @@ void DeviceLists::SelectStoredModule() {
     }
 }
 
-void DeviceLists::FillDevices() {
+void DevicePage::FillDevices() {
     devices_.ResetContent();
     if (current_ == nullptr)
         return;
@@ -72,7 +125,7 @@ void DeviceLists::FillDevices() {
     }
 }
 
-void DeviceLists::SelectStoredDevice() {
+void DevicePage::SelectStoredDevice() {
     for (int item = 0; item < devices_.GetCount(); ++item) {
         const IoDevice* device = DeviceAt(static_cast<int>(devices_.GetItemData(item)));
         if (device != nullptr && device->Id() == selection_.deviceId) {
@@ -82,7 +135,7 @@ void DeviceLists::SelectStoredDevice() {
     }
 }
 
-void DeviceLists::FillFormats() {
+void DevicePage::FillFormats() {
     formats_.ResetContent();
     const IoDevice* device = current_ != nullptr ? SelectedDevice() : nullptr;
     if (device == nullptr)
@@ -96,7 +149,7 @@ void DeviceLists::FillFormats() {
     }
 }
 
-void DeviceLists::SelectStoredFormat() {
+void DevicePage::SelectStoredFormat() {
     const IoDevice* device = current_ != nullptr ? SelectedDevice() : nullptr;
     IoFormatRef stored;
     if (device == nullptr || !device->ResolveFormat(selection_.format, stored))
@@ -109,53 +162,26 @@ void DeviceLists::SelectStoredFormat() {
     }
 }
 
-bool DeviceLists::ModuleChosen() {
-    const int item = modules_.GetCurSel();
-    current_ =
-        item >= 0 ? catalogue_.ModuleAt(static_cast<int32_t>(modules_.GetItemData(item))) : nullptr;
-    if (current_ == nullptr)
-        return false;
-    current_->EnumerateDevices();
-    selection_.SetModule(current_);
-    return true;
-}
-
-void DeviceLists::DeviceChosen() {
-    if (current_ != nullptr)
-        selection_.SetDevice(SelectedDevice());
-}
-
-void DeviceLists::FormatChosen() {
-    IoFormatRef format;
-    if (current_ != nullptr && SelectedFormat(format))
-        format.FillSelection(selection_.format);
-}
-
-void DeviceLists::Clear() {
-    selection_.Clear();
-    current_ = nullptr;
-}
-
-IoDevice* DeviceLists::SelectedDevice() const {
+IoDevice* DevicePage::SelectedDevice() const {
     const int item = devices_.GetCurSel();
     return item >= 0 ? DeviceAt(static_cast<int>(devices_.GetItemData(item))) : nullptr;
 }
 
-bool DeviceLists::SelectedFormat(IoFormatRef& format) const {
+bool DevicePage::SelectedFormat(IoFormatRef& format) const {
     const IoDevice* device = SelectedDevice();
     const int item = formats_.GetCurSel();
     return device != nullptr && item >= 0 &&
            device->GetFormat(static_cast<int32_t>(formats_.GetItemData(item)), format);
 }
 
-IoDevice* DeviceLists::DeviceAt(int index) const {
+IoDevice* DevicePage::DeviceAt(int index) const {
     if (current_ == nullptr)
         return nullptr;
     return direction_ == Direction::Input ? current_->InputDeviceAt(index)
                                           : current_->OutputDeviceAt(index);
 }
 
-bool DeviceLists::Offered(const IoFormatRef& format) const {
+bool DevicePage::Offered(const IoFormatRef& format) const {
     const IoFormatInfo& info = format.format;
     if (direction_ == Direction::Output)
         return info.kind == IoKindFile;
@@ -164,7 +190,7 @@ bool DeviceLists::Offered(const IoFormatRef& format) const {
            ((info.flags & IoFormatFlagAnyRate) != 0 || info.maxSampleRate == 44100);
 }
 
-std::string DeviceLists::EntryText(const IoFormatRef& format) const {
+std::string DevicePage::EntryText(const IoFormatRef& format) const {
     if (direction_ == Direction::Output)
         return format.Name();
     return std::string(InputKindText(format.format.kind)) + " - " + format.Name();
