@@ -83,7 +83,7 @@ void Trackbar::SetRange(int min, int max, bool redraw) {
         return;
     slider->setRange(min, max);
     // The trackbar's page is a fifth of its range, a line one position.
-    slider->setPageStep(std::max((max - min) / 5, 1));
+    slider->setPageStep(static_cast<int>(std::max((static_cast<long long>(max) - min) / 5, 1LL)));
     slider->setSingleStep(1);
     if (redraw)
         slider->update();
