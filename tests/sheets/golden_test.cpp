@@ -65,13 +65,13 @@ TEST_F(GoldenTest, EveryPageLooksAsItWasDrawn) {
     for (const Row& row : rows) {
         std::unique_ptr<dialogs::Dialog> page = row.make();
         ShowPage(*page);
-        EXPECT_EQ(CompareWithGolden(page->Window()->grab().toImage(), row.name), "") << row.name;
+        EXPECT_EQ(CompareWithGolden(Picture(page->Window()), row.name), "") << row.name;
     }
 }
 
 TEST_F(GoldenTest, TheSixPageSheetLooksAsItWasDrawn) {
     services.whileOpen = [&](dialogs::PropertySheet& sheet) {
-        EXPECT_EQ(CompareWithGolden(sheet.Window()->grab().toImage(), "sheet"), "");
+        EXPECT_EQ(CompareWithGolden(Picture(sheet.Window()), "sheet"), "");
     };
     ConfigurationSheets(registry, catalogue, services).InvokeConfigureDlg(bird);
     EXPECT_EQ(services.runs, 1);

@@ -193,12 +193,19 @@ int SelectedRow(QWidget* list) {
     return -2;
 }
 
+QImage Picture(QWidget* widget) {
+    QImage picture(widget->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    widget->render(&picture);
+    return picture;
+}
+
 std::string CompareWithGolden(const QImage& picture, const std::string& name) {
-    const QImage drawn = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage& drawn = picture;
     const QString golden = QString(SHEETS_GOLDEN_DIR "/") + QString::fromStdString(name) + ".png";
     if (qEnvironmentVariableIsSet("WARBLEX_UPDATE_GOLDEN"))
         drawn.save(golden);
-    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    const QImage expected(golden);
     if (drawn.size() != expected.size())
         return "golden picture " + golden.toStdString() + " missing or of another size";
     // Font rasterisation may differ by a shade between builds of the same font; a pixel counts

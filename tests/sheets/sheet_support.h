@@ -82,6 +82,9 @@ std::vector<std::string> Items(QWidget* list);
 // The selected row of a list box or drop-down list, -1 when none.
 int SelectedRow(QWidget* list);
 
+// The widget as drawn, into a picture of its own size.
+QImage Picture(QWidget* widget);
+
 // Compares a picture with the golden one of that name (tests/sheets/golden/<name>.png) within a
 // small tolerance; with WARBLEX_UPDATE_GOLDEN set it writes the golden picture first. Empty when
 // they match, else what differs.
