@@ -208,8 +208,9 @@ std::string CompareWithGolden(const QImage& picture, const std::string& name) {
     const QImage expected(golden);
     if (drawn.size() != expected.size())
         return "golden picture " + golden.toStdString() + " missing or of another size";
-    // Font rasterisation may differ by a shade between builds of the same font; a pixel counts
-    // as different only when its colour is clearly off, and a few such pixels are allowed.
+    // Font rasterisation may differ by a shade between builds of the same font: a pixel counts
+    // as different only when its colour is clearly off, and a few such pixels (one in 5000) are
+    // allowed; a word changed on a page is some 70.
     int differing = 0;
     for (int y = 0; y < drawn.height(); ++y) {
         for (int x = 0; x < drawn.width(); ++x) {
@@ -222,7 +223,7 @@ std::string CompareWithGolden(const QImage& picture, const std::string& name) {
             }
         }
     }
-    if (differing >= drawn.width() * drawn.height() / 200)
+    if (differing > drawn.width() * drawn.height() / 5000)
         return std::to_string(differing) + " pixels off";
     return {};
 }
