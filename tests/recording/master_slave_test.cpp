@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/event.h"
 #include "platform/file.h"
@@ -208,6 +210,9 @@ TEST(MasterSlaveTest, SlaveOnAnotherThreadEndsAtOneOfItsBlockBoundaries) {
             for (int16_t n = 1; !stopSlave.load() && n < 30000; ++n) {
                 Feed(slave, Block(kSlaveBlock, n));
                 slaveRunning.Set();
+                // Paced, so that its 30000 blocks outlast the master's few even on a loaded
+                // machine: the master must find it feeding when it parks it.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         });
         ASSERT_TRUE(slaveRunning.Wait(10000));
