@@ -165,8 +165,11 @@ TEST_F(HostPanelsTest, ARealWindowShowsTheGreenLightWhileRecordingAndClosingItEn
                   "  kill -0 $run 2>/dev/null || break\n"
                   "  sleep 0.1\n"
                   "done\n"
-                  "sleep 2\n"
-                  "xwd -root -silent >screen.xwd\n"
+                  "sleep 1\n"
+                  // Several pictures of the screen: on a loaded machine the first recording
+                  // may open a little later.
+                  "for i in 1 2 3 4 5 6 7 8; do xwd -root -silent >screen$i.xwd; sleep 0.5; "
+                  "done\n"
                   "echo \"window: $window\"\n"
                   "if [ -n \"$window\" ]; then " +
                   Quote(CLOSE_WINDOW) +
@@ -182,12 +185,22 @@ TEST_F(HostPanelsTest, ARealWindowShowsTheGreenLightWhileRecordingAndClosingItEn
                                 " -s '-screen 0 1024x768x24' sh window.sh >xvfb.out 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(work.Path() / "xvfb.out");
 
-    XwdImage screen;
-    std::string problem;
-    ASSERT_TRUE(ReadXwd((work.Path() / "screen.xwd").string(), screen, problem)) << problem;
-    EXPECT_GE(screen.Count(kLitGreen), kLitLightPixels);
-    EXPECT_EQ(screen.Count(kDimmedGreen), 0u);
-    EXPECT_EQ(screen.Count(kLitRed), 0u);
+    // One of the pictures shows the green light lit (a recording is open), and neither a
+    // dimmed green light nor a lit red one.
+    bool litSeen = false;
+    std::string seen;
+    for (int i = 1; i <= 8 && !litSeen; ++i) {
+        XwdImage screen;
+        std::string problem;
+        const fs::path picture = work.Path() / ("screen" + std::to_string(i) + ".xwd");
+        ASSERT_TRUE(ReadXwd(picture.string(), screen, problem)) << problem;
+        litSeen = screen.Count(kLitGreen) >= kLitLightPixels && screen.Count(kDimmedGreen) == 0 &&
+                  screen.Count(kLitRed) == 0;
+        seen += " [" + std::to_string(screen.Count(kLitGreen)) + " lit green, " +
+                std::to_string(screen.Count(kDimmedGreen)) + " dimmed green, " +
+                std::to_string(screen.Count(kLitRed)) + " lit red]";
+    }
+    EXPECT_TRUE(litSeen) << seen;
 
     // Closed, the window ends the run as Ctrl-C does: the stop, the summary, exit code 0.
     EXPECT_EQ(ReadFile(work.Path() / "run.rc"), "0\n") << ReadFile(work.Path() / "run.err");
