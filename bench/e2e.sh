@@ -53,6 +53,9 @@
 #   REALTIME_BIRDS, REALTIME_LOOP, REALTIME_SECONDS, REALTIME_CPUS  the real-time run
 #                (256, 12, 20, "0,1"; REALTIME_BIRDS=0: none)
 #   MEMORY_BIRDS bird counts of the memory runs ("1 8 64"); MEMORY_SECONDS their length (4)
+#   VISUALIZATION what each bird's panel shows: 0 none (the default), 1 the scrolling waveform,
+#                2 the waveform plot, both with statistics and variables while recording and
+#                monitoring (the panels are drawn off screen, as on a field machine)
 #   WORK         scratch folder (${TMPDIR:-/tmp}/warblex-e2e); removed at the end unless KEEP=1
 #
 # Output: markdown tables on standard output and in WORK/results.txt. Needs jq, sox, pgrep,
@@ -77,6 +80,7 @@ REALTIME_BIRDS=${REALTIME_BIRDS:-256}
 REALTIME_LOOP=${REALTIME_LOOP:-12}
 REALTIME_SECONDS=${REALTIME_SECONDS:-20}
 REALTIME_CPUS=${REALTIME_CPUS:-0,1}
+VISUALIZATION=${VISUALIZATION:-0}
 MEMORY_BIRDS=${MEMORY_BIRDS:-1 8 64}
 MEMORY_SECONDS=${MEMORY_SECONDS:-4}
 WORK=${WORK:-${TMPDIR:-/tmp}/warblex-e2e}
@@ -126,7 +130,8 @@ write_run() {
                 printf '\n[[bird]]\nName = "bird%03d"\n' "$n"
                 printf 'PeakThreshold = 9830\nPeakComparator = 441\nPeakRecordDuration = 1000\n'
                 printf 'RecordingCutOff = 60000\nHighPassFilter = false\nPreBufferSamples = 0\n'
-                printf 'Visualization = 0\n'
+                printf 'Visualization = %d\nDisplayWhenRecording = 1\nDisplayWhenMonitoring = 1\n' \
+                    "$VISUALIZATION"
                 printf 'input = { module = "Nidaq IO Module", device = "Dev1_wbinput_bench%03d (simulated)", channel = %d }\n' \
                     "$t" "$c"
             done
@@ -178,7 +183,7 @@ calc() { awk "BEGIN { printf \"%.${2:-1}f\", $1 }"; }
 
 say "warblex end-to-end benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 say "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-say "run: $RUN_SECONDS s per warblex run, song $SONG_SECONDS s, SOURCE_MB $SOURCE_MB, LOAD_MB $LOAD_MB"
+say "run: $RUN_SECONDS s per warblex run, song $SONG_SECONDS s, SOURCE_MB $SOURCE_MB, LOAD_MB $LOAD_MB, VISUALIZATION $VISUALIZATION"
 
 full=$WORK/song-$SONG_SECONDS.wav
 song "$full" "$SONG_SECONDS"

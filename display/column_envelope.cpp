@@ -34,10 +34,23 @@ void ColumnEnvelope::Append(Column column) {
 }
 
 void ColumnEnvelope::Accumulate(std::span<const int16_t> samples) {
-    for (const int16_t sample : samples) {
-        maximum_ = std::max(maximum_, sample);
-        minimum_ = std::min(minimum_, sample);
-        ++sampleCount_;
+    // The samples up to the end of the current column at a time: the extremes of such a run
+    // are a plain reduction that the compiler turns into vector code.
+    size_t at = 0;
+    while (at < samples.size()) {
+        const int64_t room = std::max<int64_t>(int64_t{samplesPerColumn_} - sampleCount_, 1);
+        const size_t run =
+            static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(samples.size() - at)));
+        int16_t maximum = maximum_, minimum = minimum_;
+        const int16_t* const begin = samples.data() + at;
+        for (size_t i = 0; i < run; ++i) {
+            maximum = std::max(maximum, begin[i]);
+            minimum = std::min(minimum, begin[i]);
+        }
+        maximum_ = maximum;
+        minimum_ = minimum;
+        sampleCount_ += static_cast<int32_t>(run);
+        at += run;
         if (sampleCount_ >= samplesPerColumn_) {
             Append({RowOf(minimum_, height_), RowOf(maximum_, height_)});
             StartColumn();

@@ -34,7 +34,8 @@ bool SweepTrace::Add(std::span<const int16_t> samples) {
     BuildPoints(samples);
     if (!ConvertPoints())
         return false;
-    drawn_ = rows_;
+    // Only the first `width` points are ever drawn.
+    std::copy_n(rows_.begin(), width_, drawn_.begin());
     drawnCount_ = width_;
     return true;
 }
@@ -42,18 +43,29 @@ bool SweepTrace::Add(std::span<const int16_t> samples) {
 void SweepTrace::BuildPoints(std::span<const int16_t> samples) {
     // The values are gathered first and put into the ring at once: one lock per block.
     int32_t made = 0;
-    for (const int16_t sample : samples) {
-        // trunc((s + average) * 0.5): integer division truncates toward zero the same way.
+    size_t at = 0;
+    while (at < samples.size() && made < width_) {
+        // The samples before the one that completes the point only move the average: a run
+        // without the point test, whose loop is the averaging's own dependency chain alone.
+        const int64_t before = std::max<int64_t>(int64_t{samplesPerPoint_} - 1 - sampleCount_, 0);
+        const size_t run = static_cast<size_t>(
+            std::min<int64_t>(before, static_cast<int64_t>(samples.size() - at)));
+        int32_t average = average_;
+        for (size_t i = 0; i < run; ++i)
+            average = (samples[at + i] + average) / 2;  // trunc((s + average) * 0.5)
+        average_ = average;
+        sampleCount_ += static_cast<int32_t>(run);
+        at += run;
+        if (at == samples.size())
+            break;
+        // This sample completes the point.
+        const int16_t sample = samples[at++];
         average_ = (sample + average_) / 2;
-        ++sampleCount_;
-        if (sampleCount_ < samplesPerPoint_)
-            continue;
         const int16_t value = samplesPerPoint_ > 1 ? static_cast<int16_t>(average_) : sample;
         std::memcpy(&staged_[static_cast<size_t>(made) * 2], &value, sizeof value);
         sampleCount_ = 0;
         average_ = sample;
-        if (++made == width_)
-            break;
+        ++made;
     }
     ring_.Put(staged_.data(), static_cast<size_t>(made) * 2);
 }
