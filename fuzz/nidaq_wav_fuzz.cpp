@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <span>
 
-#include "modules/nidaq/memory_byte_source.h"
-#include "modules/nidaq/wav_reader.h"
+#include "modules/common/memory_byte_source.h"
+#include "modules/common/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    nidaq::MemoryByteSource source(std::span<const uint8_t>(data, size));
-    nidaq::WavReader reader(source);
+    module_common::MemoryByteSource source(std::span<const uint8_t>(data, size));
+    module_common::WavReader reader(source);
     if (!reader.Open())
         return 0;
     int16_t samples[4095];

@@ -117,9 +117,12 @@ void PrintDeviceTable(std::ostream& out, const IoModuleCatalogue& catalogue) {
         return;
     }
     for (int32_t m = 0; m < catalogue.ModuleCount(); ++m) {
-        const IoModule& module = *catalogue.ModuleAt(m);
+        IoModule& module = *catalogue.ModuleAt(m);
         out << (m == 0 ? "" : "\n") << "\"" << module.NameText(false) << "\"  version "
             << VersionText(module) << "  moduleId " << ModuleIdText(module) << "\n";
+        const std::string status = module.StatusText();
+        if (!status.empty())
+            out << "  " << ConsoleText(status) << "\n";
         PrintDevices(out, module, true);
         PrintDevices(out, module, false);
     }
@@ -129,10 +132,11 @@ void PrintDeviceTable(std::ostream& out, const IoModuleCatalogue& catalogue) {
 void WriteDevicesJson(std::ostream& out, const IoModuleCatalogue& catalogue) {
     out << "{\"modules\": [";
     for (int32_t m = 0; m < catalogue.ModuleCount(); ++m) {
-        const IoModule& module = *catalogue.ModuleAt(m);
+        IoModule& module = *catalogue.ModuleAt(m);
         out << (m == 0 ? "\n  " : ",\n  ") << "{\"name\": " << JsonString(module.NameText(false))
             << ", \"version\": " << JsonString(VersionText(module))
-            << ", \"moduleId\": " << JsonString(ModuleIdText(module)) << ",\n   \"inputs\": ";
+            << ", \"moduleId\": " << JsonString(ModuleIdText(module))
+            << ", \"status\": " << JsonString(module.StatusText()) << ",\n   \"inputs\": ";
         WriteDevices(out, module, true);
         out << ",\n   \"outputs\": ";
         WriteDevices(out, module, false);

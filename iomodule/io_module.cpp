@@ -151,6 +151,19 @@ IoDevice* IoModule::FindOutputDevice(const DeviceId& id) const {
     return Find(outputDevices_, id);
 }
 
+std::string IoModule::StatusText() {
+    if (!initialized_)
+        return {};
+    auto getStatusText =
+        reinterpret_cast<IoGetTheStatusTextFn>(library_.FindSymbol(IO_GET_THE_STATUS_TEXT_NAME));
+    if (getStatusText == nullptr)
+        return {};
+    char text[IoStatusTextSize] = {};
+    if (getStatusText(&table_, text, static_cast<int32_t>(sizeof text)) != IoOk)
+        return {};
+    return std::string(text, strnlen(text, sizeof text));
+}
+
 std::string IoModule::NameText(bool withVersion) const {
     std::string text(table_.moduleName, strnlen(table_.moduleName, sizeof table_.moduleName));
     if (withVersion) {

@@ -57,6 +57,9 @@ class IoModule {
 
     // The module name; with the version: "<name> Ver <major>.<minor>".
     std::string NameText(bool withVersion) const;
+    // What a module that exports GetTheStatusText says about itself now; empty when it does
+    // not export it, says nothing, or is not initialised.
+    std::string StatusText();
 
     // Copies the device lists from the module unless a list already holds a device.
     void EnumerateDevices();

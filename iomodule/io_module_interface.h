@@ -109,6 +109,12 @@ enum { IoEventPlaybackDone = 0x10001 };
  * stream is being stopped are not reported. */
 enum { IoEventInputReadFailed = 0x10002, IoEventInputOverrun = 0x10003 };
 
+/* Event code passed to an input stream's eventCallback, on the capture thread, when the device
+ * went away (unplugged, its server ended): the stream has delivered its last block (the one
+ * begun, as far as it went) and delivers nothing more until it is stopped and started again.
+ * Sent once, after the last sampleCallback; every stream of a shared capture gets it. */
+enum { IoEventInputLost = 0x10004 };
+
 /* The interface version the host writes into the table header. */
 enum { IoInterfaceVersion = 1 };
 
@@ -423,6 +429,22 @@ struct IoStreamRecord {
 #define IO_GET_THE_DRIVER_NAME "GetTheDriver"
 typedef IoResult(IO_CALL* IoGetTheDriverFn)(IoModuleTable* table);
 IO_EXPORT_ATTRIBUTE IoResult IO_CALL GetTheDriver(IoModuleTable* table);
+
+/* An optional second export: a short text for users about the module as it is now, such as
+ * where it found the runtime it drives, or why it lists no devices ("the ALSA configuration
+ * does not parse: ..."). The host calls it on its control thread, only after a successful
+ * Init and before Term, and shows the text beside the module's devices (warblex devices).
+ * The module writes at most size bytes into out, NUL-terminated (cut when longer), and returns
+ * IoOk; an empty text means it has nothing to say. A module without this export says nothing.
+ *
+ * A module defines it as:
+ *   IO_MODULE_EXPORT IoResult IO_CALL GetTheStatusText(IoModuleTable* t, char* out, int32_t n)
+ */
+#define IO_GET_THE_STATUS_TEXT_NAME "GetTheStatusText"
+typedef IoResult(IO_CALL* IoGetTheStatusTextFn)(IoModuleTable* table, char* out, int32_t size);
+enum { IoStatusTextSize = 512 }; /* the buffer the host passes */
+IO_EXPORT_ATTRIBUTE IoResult IO_CALL GetTheStatusText(IoModuleTable* table, char* out,
+                                                      int32_t size);
 
 #if defined(__cplusplus)
 } /* extern "C" */

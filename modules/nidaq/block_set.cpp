@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "modules/nidaq/sample_conversion.h"
+#include "modules/common/sample_conversion.h"
 
 namespace nidaq {
+
+using module_common::ApplyGain;
+using module_common::SamplesFromValues;
 
 bool BlockSet::Allocate(size_t channelCount) {
     size_t total = channelCount * kSamplesPerRead;

@@ -1,4 +1,5 @@
 #include "modules/nidaq/capture_run.h"
+#include "modules/nidaq/daqmx_runtime.h"
 
 #include "modules/nidaq/loaded_task.h"
 #include "platform/thread.h"
@@ -41,7 +42,7 @@ bool CaptureRun::StartTask() {
     if (!task.Load(taskName_))
         return false;
     // A capture that was stopped while the task loaded does not start it any more.
-    if (stopRequested_.load() || DAQmxStartTask(task.Handle()) < 0)
+    if (stopRequested_.load() || Daqmx().StartTask(task.Handle()) < 0)
         return false;
     task_.store(task.Release());
     return true;
@@ -50,10 +51,10 @@ bool CaptureRun::StartTask() {
 void CaptureRun::ReadLoop(TaskHandle task) {
     do {
         int32 samplesRead = 0;
-        int32 status = DAQmxReadAnalogF64(task, BlockSet::kSamplesPerRead, DAQmx_Val_WaitInfinitely,
-                                          DAQmx_Val_GroupByChannel, blocks_.ReadBuffer(),
-                                          static_cast<uInt32>(blocks_.ReadBufferSize()),
-                                          &samplesRead, nullptr);
+        int32 status = Daqmx().ReadAnalogF64(
+            task, BlockSet::kSamplesPerRead, DAQmx_Val_WaitInfinitely, DAQmx_Val_GroupByChannel,
+            blocks_.ReadBuffer(), static_cast<uInt32>(blocks_.ReadBufferSize()), &samplesRead,
+            nullptr);
         // A failed read (an overflow, say) is skipped and reported; the next one follows at
         // once.
         if (status >= 0 && samplesRead > 0)
@@ -93,8 +94,8 @@ void CaptureRun::ReportFailedRead(int32 status) {
 void CaptureRun::ReleaseTask() {
     TaskHandle task = task_.exchange(nullptr);
     if (task != nullptr) {
-        DAQmxStopTask(task);
-        DAQmxClearTask(task);
+        Daqmx().StopTask(task);
+        Daqmx().ClearTask(task);
     }
 }
 
@@ -109,7 +110,7 @@ void CaptureRun::Abandon() {
         platform::SleepMs(1);
     TaskHandle task = task_.exchange(nullptr);
     if (task != nullptr)
-        DAQmxClearTask(task);
+        Daqmx().ClearTask(task);
 }
 
 ChannelEntry* CaptureRun::EntryFor(int channel) {

@@ -1,4 +1,5 @@
 #include "modules/nidaq/device_discovery.h"
+#include "modules/nidaq/daqmx_runtime.h"
 
 #include <algorithm>
 #include <optional>
@@ -46,12 +47,13 @@ std::optional<std::vector<std::string>> ReadList(Call call) {
 }
 
 void FindDaqDevices(DeviceLists& lists) {
-    auto names = ReadList([](char* data, uInt32 size) { return DAQmxGetSysDevNames(data, size); });
+    auto names =
+        ReadList([](char* data, uInt32 size) { return Daqmx().GetSysDevNames(data, size); });
     if (!names)
         return;
     for (const std::string& name : *names) {
         bool32 simulated = 0;
-        if (DAQmxGetDevIsSimulated(name.c_str(), &simulated) < 0)
+        if (Daqmx().GetDevIsSimulated(name.c_str(), &simulated) < 0)
             simulated = 0;
         lists.daqDevices.push_back(std::make_unique<DaqDevice>(DaqDevice{name, simulated != 0}));
     }
@@ -75,7 +77,7 @@ void OfferTask(DeviceLists& lists, const std::string& taskName) {
         return;
     TaskHandle handle = task.Handle();
     auto channelNames = ReadList(
-        [handle](char* data, uInt32 size) { return DAQmxGetTaskChannels(handle, data, size); });
+        [handle](char* data, uInt32 size) { return Daqmx().GetTaskChannels(handle, data, size); });
     task.Clear();
     if (!channelNames || channelNames->empty())
         return;
@@ -107,7 +109,7 @@ void OfferTask(DeviceLists& lists, const std::string& taskName) {
 DeviceLists DiscoverDevices() {
     DeviceLists lists;
     FindDaqDevices(lists);
-    auto tasks = ReadList([](char* data, uInt32 size) { return DAQmxGetSysTasks(data, size); });
+    auto tasks = ReadList([](char* data, uInt32 size) { return Daqmx().GetSysTasks(data, size); });
     if (!tasks)
         return lists;
     for (const std::string& taskName : *tasks)

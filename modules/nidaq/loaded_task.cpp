@@ -1,14 +1,15 @@
 #include "modules/nidaq/loaded_task.h"
+#include "modules/nidaq/daqmx_runtime.h"
 
 namespace nidaq {
 
 bool LoadedTask::Load(const std::string& taskName) {
     Clear();
     TaskHandle handle = nullptr;
-    if (DAQmxLoadTask(taskName.c_str(), &handle) < 0 || handle == nullptr)
+    if (Daqmx().LoadTask(taskName.c_str(), &handle) < 0 || handle == nullptr)
         return false;
     handle_ = handle;
-    DAQmxSetReadReadAllAvailSamp(handle_, 1);  // status not needed: reads ask for fixed counts
+    Daqmx().SetReadReadAllAvailSamp(handle_, 1);  // status not needed: reads ask for fixed counts
     return true;
 }
 
@@ -20,7 +21,7 @@ TaskHandle LoadedTask::Release() {
 
 void LoadedTask::Clear() {
     if (handle_ != nullptr) {
-        DAQmxClearTask(handle_);
+        Daqmx().ClearTask(handle_);
         handle_ = nullptr;
     }
 }

@@ -1,8 +1,10 @@
 // The module's one export, GetTheDriver, and the table operations it installs. Each operation
 // forwards to the module's state; no exception leaves the library.
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "iomodule/io_module_interface.h"
 #include "modules/nidaq/module_identity.h"
@@ -125,4 +127,18 @@ static_assert(sizeof kModuleName <= IoModuleNameSize);
 
 IO_MODULE_EXPORT IoResult IO_CALL GetTheDriver(IoModuleTable* table) {
     return nidaq::FillTable(table);
+}
+
+IO_MODULE_EXPORT IoResult IO_CALL GetTheStatusText(IoModuleTable*, char* out, int32_t size) {
+    if (out == nullptr || size <= 0)
+        return IoInvalidArgument;
+    try {
+        const std::string text = nidaq::NidaqModule::Instance().StatusText();
+        const size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
+        std::memcpy(out, text.data(), length);
+        out[length] = '\0';
+        return IoOk;
+    } catch (...) {
+        return IoFailed;
+    }
 }

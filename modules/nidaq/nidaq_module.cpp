@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "modules/nidaq/daqmx_runtime.h"
 #include "modules/nidaq/loaded_task.h"
 
 namespace nidaq {
@@ -16,8 +17,14 @@ NidaqModule& NidaqModule::Instance() {
 IoResult NidaqModule::Init() {
     // A library that stays mapped is loaded again into the same state: start afresh.
     ReleaseAll();
-    lists_ = DiscoverDevices();
+    // Without a runtime the module still loads, offers no device and says why.
+    if (Daqmx().Load())
+        lists_ = DiscoverDevices();
     return IoOk;
+}
+
+std::string NidaqModule::StatusText() const {
+    return Daqmx().StatusText();
 }
 
 void NidaqModule::Term() {
@@ -109,7 +116,6 @@ IoResult NidaqModule::OpenOutput(IoStreamRecord& record, const NidaqDevice& devi
         return IoFailed;
     players_.push_back(std::make_unique<NidaqPlayer>(device, record, groupKey));
     players_.back()->InstallOperations();
-    record.moduleHandle = players_.back().get();
     return IoOk;
 }
 
@@ -143,7 +149,7 @@ IoResult NidaqModule::OpenInput(IoStreamRecord& record, const NidaqDevice& devic
 
 NidaqPlayer* NidaqModule::FindPlayer(const IoStreamRecord& record) const {
     for (const auto& player : players_) {
-        if (player.get() == record.moduleHandle)
+        if (static_cast<module_common::FilePlayer*>(player.get()) == record.moduleHandle)
             return player.get();
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "iomodule/io_module_interface.h"
@@ -24,6 +25,8 @@ class NidaqModule {
 
     IoResult Init();
     void Term();
+    // Which NI-DAQmx runtime the module uses, or why it has none.
+    std::string StatusText() const;
 
     int32_t DeviceCount(int direction) const;
     IoResult CopyDevice(int direction, int32_t index, IoDeviceInfo* out) const;

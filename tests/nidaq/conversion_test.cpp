@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "modules/nidaq/sample_conversion.h"
+#include "modules/common/sample_conversion.h"
 
-namespace nidaq {
+namespace module_common {
 namespace {
 
 TEST(SampleConversionTest, TruncatesTowardZeroAndKeepsLow16Bits) {
@@ -60,4 +60,4 @@ TEST(SampleConversionTest, GainSaturatesAtTheRecorderLimits) {
 }
 
 }  // namespace
-}  // namespace nidaq
+}  // namespace module_common

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "modules/nidaq/memory_byte_source.h"
-#include "modules/nidaq/wav_reader.h"
+#include "modules/common/memory_byte_source.h"
+#include "modules/common/wav_reader.h"
 #include "test_support.h"
 
-namespace nidaq {
+namespace module_common {
 namespace {
 
 using nidaqtest::MakeWav;
@@ -107,4 +107,4 @@ TEST(WavReaderTest, ReadsAcrossBlocks) {
 }
 
 }  // namespace
-}  // namespace nidaq
+}  // namespace module_common

@@ -1,15 +1,15 @@
-#include "modules/nidaq/sample_file.h"
+#include "modules/common/sample_file.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
 
-#include "modules/nidaq/file_byte_source.h"
-#include "modules/nidaq/wav_reader.h"
+#include "modules/common/file_byte_source.h"
+#include "modules/common/wav_reader.h"
 #include "platform/guid.h"
 
-namespace nidaq {
+namespace module_common {
 namespace {
 
 static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8);
@@ -66,4 +66,4 @@ bool SampleFile::ConvertFrom(const std::string& wavPath) {
     return file_.TruncateHere() && written > 0;
 }
 
-}  // namespace nidaq
+}  // namespace module_common

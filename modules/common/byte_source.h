@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace nidaq {
+namespace module_common {
 
 // Random-access bytes to parse: a file, or a buffer already in memory.
 class ByteSource {
@@ -15,4 +15,4 @@ class ByteSource {
     virtual int64_t ReadAt(int64_t offset, void* data, size_t size) const = 0;
 };
 
-}  // namespace nidaq
+}  // namespace module_common

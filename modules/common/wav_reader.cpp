@@ -1,9 +1,9 @@
-#include "modules/nidaq/wav_reader.h"
+#include "modules/common/wav_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace nidaq {
+namespace module_common {
 namespace {
 
 constexpr int64_t kFmtHeaderOffset = 12;
@@ -86,4 +86,4 @@ int64_t WavReader::Read(int16_t* samples, size_t count) {
     return static_cast<int64_t>(done);
 }
 
-}  // namespace nidaq
+}  // namespace module_common

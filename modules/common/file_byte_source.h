@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "modules/nidaq/byte_source.h"
+#include "modules/common/byte_source.h"
 #include "platform/read_only_file.h"
 
-namespace nidaq {
+namespace module_common {
 
 // The bytes of a file, opened for reading only.
 class FileByteSource : public ByteSource {
@@ -22,4 +22,4 @@ class FileByteSource : public ByteSource {
     platform::ReadOnlyFile file_;
 };
 
-}  // namespace nidaq
+}  // namespace module_common

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <span>
 
-#include "modules/nidaq/byte_source.h"
+#include "modules/common/byte_source.h"
 
-namespace nidaq {
+namespace module_common {
 
 // Bytes held by the caller, who keeps them alive while this object is used.
 class MemoryByteSource : public ByteSource {
@@ -28,4 +28,4 @@ class MemoryByteSource : public ByteSource {
     std::span<const uint8_t> bytes_;
 };
 
-}  // namespace nidaq
+}  // namespace module_common

@@ -1,8 +1,8 @@
-#include "modules/nidaq/sample_conversion.h"
+#include "modules/common/sample_conversion.h"
 
 #include <cmath>
 
-namespace nidaq {
+namespace module_common {
 namespace {
 
 constexpr long double kPositiveLimit = 32767.0L;
@@ -32,4 +32,4 @@ int16_t ApplyGain(int16_t sample, float gain) {
     return static_cast<int16_t>(std::trunc(product));
 }
 
-}  // namespace nidaq
+}  // namespace module_common

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace nidaq {
+namespace module_common {
 
 // The 16-bit sample of a value read from NI-DAQmx in the task's (16-bit) units: truncated toward
 // zero to 32 bits, of which the low 16 are kept. There is deliberately no clamping, so 40000
@@ -27,4 +27,4 @@ inline void SamplesFromValues(const double* values, int16_t* samples, int32_t co
 // zero. Callers skip this step for a gain of exactly 1.0.
 int16_t ApplyGain(int16_t sample, float gain);
 
-}  // namespace nidaq
+}  // namespace module_common

@@ -6,7 +6,7 @@
 
 #include "platform/file.h"
 
-namespace nidaq {
+namespace module_common {
 
 // The samples of one sound, prepared once so that each playback only reads them back: a
 // headerless file of 64-bit little-endian floating-point numbers, one per sample, each holding
@@ -35,4 +35,4 @@ class SampleFile {
     platform::File file_;
 };
 
-}  // namespace nidaq
+}  // namespace module_common

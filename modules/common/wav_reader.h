@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "modules/nidaq/byte_source.h"
+#include "modules/common/byte_source.h"
 
-namespace nidaq {
+namespace module_common {
 
 // Reads the samples of a PCM WAV file the way the player needs them.
 //
@@ -44,4 +44,4 @@ class WavReader {
     int64_t blockSamples_ = 0;
 };
 
-}  // namespace nidaq
+}  // namespace module_common
