@@ -46,13 +46,7 @@ int32_t NidaqModule::DeviceCount(int direction) const {
 }
 
 IoResult NidaqModule::CopyDevice(int direction, int32_t index, IoDeviceInfo* out) const {
-    if (out == nullptr)
-        return IoInvalidArgument;
-    const auto& devices = DevicesOf(direction);
-    if (index < 0 || static_cast<size_t>(index) >= devices.size())
-        return IoIndexOutOfRange;
-    std::memcpy(out, &devices[static_cast<size_t>(index)]->Info(), sizeof(IoDeviceInfo));
-    return IoOk;
+    return module_common::CopyDeviceInfo(DevicesOf(direction), index, out);
 }
 
 const NidaqDevice* NidaqModule::FindDevice(int direction, const uint8_t* deviceId) const {
@@ -75,19 +69,8 @@ bool NidaqModule::TaskInUse(const NidaqDevice& device) const {
 }
 
 IoResult NidaqModule::OpenStream(IoStreamRecord* record, int32_t groupKey) {
-    if (record == nullptr)
-        return IoInvalidArgument;
-    if (record->moduleHandle != nullptr)
-        return IoFailed;
-    record->ReservedOp1 = nullptr;
-    record->GetFilePath = nullptr;
-    record->SetFilePath = nullptr;
-    record->SetSettings = nullptr;
-    record->GetSettings = nullptr;
-    record->ReservedOp2 = nullptr;
-    record->Trigger = nullptr;
-    record->Cancel = nullptr;
-    record->groupKey = groupKey;
+    if (IoResult begun = module_common::BeginOpenStream(record, groupKey); begun != IoOk)
+        return begun;
 
     const NidaqDevice* device = FindDevice(record->direction, record->deviceId);
     if (device == nullptr)

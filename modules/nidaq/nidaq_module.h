@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "iomodule/io_module_interface.h"
+#include "modules/common/module_base.h"
 #include "modules/nidaq/device_discovery.h"
 #include "modules/nidaq/nidaq_capture.h"
 #include "modules/nidaq/nidaq_player.h"
@@ -14,7 +15,7 @@ namespace nidaq {
 
 // The module's state: the devices found, the captures and the players. Used only from the
 // host's control thread, one call at a time.
-class NidaqModule {
+class NidaqModule : public module_common::ModuleBase {
   public:
     NidaqModule() = default;
     NidaqModule(const NidaqModule&) = delete;
@@ -23,18 +24,18 @@ class NidaqModule {
     // The module's single instance, made on first use and kept until the library goes.
     static NidaqModule& Instance();
 
-    IoResult Init();
-    void Term();
+    IoResult Init() override;
+    void Term() override;
     // Which NI-DAQmx runtime the module uses, or why it has none.
-    std::string StatusText() const;
+    std::string StatusText() const override;
 
-    int32_t DeviceCount(int direction) const;
-    IoResult CopyDevice(int direction, int32_t index, IoDeviceInfo* out) const;
+    int32_t DeviceCount(int direction) const override;
+    IoResult CopyDevice(int direction, int32_t index, IoDeviceInfo* out) const override;
 
-    IoResult OpenStream(IoStreamRecord* record, int32_t groupKey);
-    void CloseStream(IoStreamRecord* record);
-    IoResult StartStream(IoStreamRecord* record);
-    IoResult StopStream(IoStreamRecord* record);
+    IoResult OpenStream(IoStreamRecord* record, int32_t groupKey) override;
+    void CloseStream(IoStreamRecord* record) override;
+    IoResult StartStream(IoStreamRecord* record) override;
+    IoResult StopStream(IoStreamRecord* record) override;
 
   private:
     const std::vector<std::unique_ptr<NidaqDevice>>& DevicesOf(int direction) const;
