@@ -14,6 +14,7 @@ const char* const kEngineEventTexts[kEngineEventCount] = {
     "A Bird does not have a valid temp file path and will be de-activated.",
     "A dsp chain could not be built for a specific bird",
     "A birds io device could not be instanced.",
+    "A birds input device has gone away; its birds no longer receive audio.",
 };
 
 const char* const kBirdEventTexts[kBirdEventCount] = {
@@ -25,6 +26,7 @@ const char* const kBirdEventTexts[kBirdEventCount] = {
     "The peak counter has been triggered.",
     "The sound triggered by TriggerSound has completed plaiying.",
     "Clipping was detected in the sample source",
+    "The birds input device has gone away.  The recording in progress has been ended.",
 };
 
 const char* EngineEventText(int32_t code) {

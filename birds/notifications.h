@@ -27,8 +27,9 @@ enum class EngineEvent : int32_t {
     BirdInvalidTempPath = 6,  // start: an active, not monitor-only bird has no temporary path
     ChainNotBuilt = 7,        // start: a group could not build its processing chain
     DeviceNotOpened = 8,      // start: a group could not open its streams
+    InputLost = 9,            // run: an input device went away; its birds' streams ended
 };
-inline constexpr int32_t kEngineEventCount = 9;
+inline constexpr int32_t kEngineEventCount = 10;
 
 // Codes about one bird.
 enum class BirdEvent : int32_t {
@@ -40,8 +41,9 @@ enum class BirdEvent : int32_t {
     PeakCounterTriggered = 5,  // the peak count reached the trigger (audio thread)
     SoundCompleted = 6,        // the triggered sound ended, or could not be started
     ClippingDetected = 7,      // a buffer reached the clip threshold (audio thread)
+    InputLost = 8,             // the bird's input device went away (audio thread)
 };
-inline constexpr int32_t kBirdEventCount = 8;
+inline constexpr int32_t kBirdEventCount = 9;
 
 // The control module's description of each code, indexed by code.
 extern const char* const kEngineEventTexts[kEngineEventCount];

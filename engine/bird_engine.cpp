@@ -112,6 +112,11 @@ void BirdEngine::PostEngineEvent(EngineEvent code) const {
     warblex::PostEngineEvent(control_, code);
 }
 
+void BirdEngine::ReportInputEvents() {
+    for (const auto& group : groups_)
+        group->ReportInputEvents();
+}
+
 void BirdEngine::InitialiseBirds() {
     DeleteGroups();
     std::vector<Bird*> active;
@@ -144,6 +149,7 @@ void BirdEngine::AssignToGroup(Bird* bird) {
         }
     }
     groups_.push_back(std::make_unique<InputGroup>());
+    groups_.back()->SetEngineControl(control_);
     groups_.back()->AddMember(bird);
 }
 
@@ -198,6 +204,7 @@ void BirdEngine::RestartGroupWithout(size_t index, const Bird* leaving) {
     if (remaining.empty())
         return;
     auto group = std::make_unique<InputGroup>();
+    group->SetEngineControl(control_);
     for (Bird* member : remaining)
         group->AddMember(member);
     if (!group->Build()) {

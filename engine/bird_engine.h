@@ -51,6 +51,9 @@ class BirdEngine {
     std::string GetStringValue(int32_t id) const;
 
     void PostEngineEvent(EngineEvent code) const;
+    // Host's thread, while running (the controls call it from a timer, the host from its
+    // loop): each group's status lines for what its input reported (overruns, a lost device).
+    void ReportInputEvents();
 
     int32_t State() const { return state_; }
     const std::vector<std::unique_ptr<InputGroup>>& Groups() const { return groups_; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "birds/bird.h"
+#include "birds/control_links.h"
 #include "engine/delivery_gate.h"
 #include "iomodule/io_stream.h"
 #include "recording/clip_detector.h"
@@ -309,21 +310,41 @@ void InputGroup::GroupBlockCallback(void* group, const int16_t* samples, int32_t
     self->head_->Process(WholeSamplesOf(samples, byteCount));
 }
 
-void InputGroup::InputEventCallback(void* group, int32_t eventCode) {
-    if (group == nullptr)
-        return;
-    InputDeliveryCounts& counts = *static_cast<InputGroup*>(group)->counts_;
-    if (eventCode == IoEventInputReadFailed)
-        counts.readsFailed.fetch_add(1, std::memory_order_relaxed);
-    else if (eventCode == IoEventInputOverrun)
-        counts.overruns.fetch_add(1, std::memory_order_relaxed);
-}
-
 void InputGroup::OutputEventCallback(void* bird, int32_t eventCode) {
     if (deliveryEnabled.load(std::memory_order_acquire) == 0)
         return;
     if (eventCode == IoEventPlaybackDone && bird != nullptr) {
         static_cast<Bird*>(bird)->PostBirdEvent(BirdEvent::SoundCompleted);
+    }
+}
+
+void InputGroup::InputEventCallback(void* group, int32_t eventCode) {
+    if (group == nullptr)
+        return;
+    auto* self = static_cast<InputGroup*>(group);
+    InputDeliveryCounts& counts = *self->counts_;
+    if (eventCode == IoEventInputReadFailed) {
+        counts.readsFailed.fetch_add(1, std::memory_order_relaxed);
+    } else if (eventCode == IoEventInputOverrun) {
+        counts.overruns.fetch_add(1, std::memory_order_relaxed);
+    } else if (eventCode == IoEventInputLost && !counts.inputLost.exchange(true)) {
+        // This is the stream's capture thread, after its last block: the recorders' own
+        // thread, so their recordings can be ended here, each with every block it received.
+        for (const auto& recorder : self->recorders_)
+            recorder->FinishAtStop();
+        PostEngineEvent(self->engineControl_, EngineEvent::InputLost);
+        for (Bird* member : self->members_)
+            member->PostBirdEvent(BirdEvent::InputLost);
+    }
+}
+
+void InputGroup::ReportInputEvents() {
+    if (inputStream_ == nullptr || started_ == 0)
+        return;
+    if (!lossReported_ && counts_->inputLost.load()) {
+        for (Bird* member : members_)
+            member->AddStatus("input lost: " + DeviceName(*inputStream_) + " (*ENDED*)", true);
+        lossReported_ = true;
     }
 }
 

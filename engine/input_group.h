@@ -12,6 +12,7 @@ namespace warblex {
 
 class Bird;
 class ClipDetector;
+class EngineControlLink;
 class ProcessingElement;
 class Recorder;
 class StereoSplitter;
@@ -32,6 +33,8 @@ struct InputDeliveryCounts {
     std::atomic<uint64_t> blocksDropped{0};  // received while the delivery gate was closed
     std::atomic<uint64_t> readsFailed{0};
     std::atomic<uint64_t> overruns{0};
+    // The device went away (IoEventInputLost): no block follows.
+    std::atomic<bool> inputLost{false};
 };
 
 // The status line that tells a bird at the stop what audio of its input was lost during the
@@ -59,6 +62,9 @@ class InputGroup {
     InputGroup& operator=(const InputGroup&) = delete;
 
     void AddMember(Bird* bird);
+    // Where the group posts engine notifications from its input thread (a lost input); may be
+    // null. Set before the streams open.
+    void SetEngineControl(const EngineControlLink* control) { engineControl_ = control; }
     // False for a group without members; otherwise whether the first member's input selection
     // is the same device as the bird's (channels not compared).
     bool SameInput(const Bird* bird) const;
@@ -83,6 +89,9 @@ class InputGroup {
     // a member whose audio was lost during the run is told how much first.
     void Finish();
     void CloseStreams();
+    // Host's thread, while the streams run: once the device has gone away, a status line for
+    // each member that says so.
+    void ReportInputEvents();
 
     // Hands a block to the chain whose head is `head` unless the delivery gate is closed.
     static void InputBlockCallback(void* head, const int16_t* samples, int32_t byteCount);
@@ -91,7 +100,10 @@ class InputGroup {
     static void GroupBlockCallback(void* group, const int16_t* samples, int32_t byteCount);
     static void OutputEventCallback(void* bird, int32_t eventCode);
     // The input stream's event callback: counts the module's reports of lost audio for
-    // `group`, whether or not the gate is open (they are the device's, not the chain's).
+    // `group`, whether or not the gate is open (they are the device's, not the chain's). A lost
+    // device (IoEventInputLost, after its last block) ends every open recording of the group as
+    // a stop does (the files hold every block that came) and is posted as
+    // EngineEvent::InputLost and, for each member, BirdEvent::InputLost.
     static void InputEventCallback(void* group, int32_t eventCode);
 
     // For the engine's tests and the host's summaries.
@@ -123,6 +135,9 @@ class InputGroup {
     const std::shared_ptr<InputDeliveryCounts> counts_;
     // Each member's blocksLost when the chain started, so that the stop tells this run's.
     std::vector<uint32_t> blocksLostAtStart_;
+    const EngineControlLink* engineControl_ = nullptr;
+    // Whether ReportInputEvents has told the members that the device went away.
+    bool lossReported_ = false;
 };
 
 }  // namespace warblex

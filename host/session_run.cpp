@@ -284,6 +284,7 @@ class SessionRun {
             diskGuard_.Check();
             dropoutWatch_.Check();
             snapshots_.Check(log_.SecondsSinceStart());
+            engine_.ReportInputEvents();
         });
         loop_ = &loop;
         if (windowClosed_)
@@ -300,6 +301,8 @@ class SessionRun {
     // Stops the engine as the engine control does (a stop followed by code 4), then delivers
     // whatever the birds posted until then.
     void Stop() {
+        // What the inputs reported since the last turn of the loop is told before the stop.
+        engine_.ReportInputEvents();
         engine_.Stop();
         engine_.PostEngineEvent(EngineEvent::Stopped);
         DispatchPendingMessages();

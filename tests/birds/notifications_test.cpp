@@ -29,6 +29,7 @@ TEST(NotificationTextsTest, EngineTextsAreExactlyTheModulesOwn) {
         "A Bird does not have a valid temp file path and will be de-activated.",
         "A dsp chain could not be built for a specific bird",
         "A birds io device could not be instanced.",
+        "A birds input device has gone away; its birds no longer receive audio.",
     };
     ASSERT_EQ(std::size(expected), static_cast<size_t>(kEngineEventCount));
     for (int32_t code = 0; code < kEngineEventCount; ++code) {
@@ -38,6 +39,7 @@ TEST(NotificationTextsTest, EngineTextsAreExactlyTheModulesOwn) {
     EXPECT_EQ(EngineEventText(-1), nullptr);
     EXPECT_EQ(EngineEventText(kEngineEventCount), nullptr);
     EXPECT_EQ(static_cast<int32_t>(EngineEvent::DeviceNotOpened), 8);
+    EXPECT_EQ(static_cast<int32_t>(EngineEvent::InputLost), 9);
 }
 
 TEST(NotificationTextsTest, BirdTextsAreExactlyTheModulesOwn) {
@@ -50,6 +52,7 @@ TEST(NotificationTextsTest, BirdTextsAreExactlyTheModulesOwn) {
         "The peak counter has been triggered.",
         "The sound triggered by TriggerSound has completed plaiying.",
         "Clipping was detected in the sample source",
+        "The birds input device has gone away.  The recording in progress has been ended.",
     };
     ASSERT_EQ(std::size(expected), static_cast<size_t>(kBirdEventCount));
     for (int32_t code = 0; code < kBirdEventCount; ++code) {
