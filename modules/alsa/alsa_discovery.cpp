@@ -26,8 +26,8 @@ void KeepFirstMessage(const char* file, int line, const char*, int err, const ch
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
     *gFirstMessage = std::string(text) + " (" + (file != nullptr ? file : "?") + ":" +
-                     std::to_string(line) + (err != 0 ? std::string(", ") + snd_strerror(err) : "") +
-                     ")";
+                     std::to_string(line) +
+                     (err != 0 ? std::string(", ") + snd_strerror(err) : "") + ")";
 }
 
 class MessagesKept {
@@ -91,8 +91,10 @@ DeviceLists DiscoverDevices() {
     MessagesKept kept(message);
     const int updated = snd_config_update();
     if (updated < 0) {
-        lists.status = std::string("no devices: the ALSA configuration does not load: ") +
-                       (message.empty() ? snd_strerror(updated) : message);
+        const char* path = std::getenv("ALSA_CONFIG_PATH");
+        lists.status = std::string("no devices: the ALSA configuration ") +
+                       (path != nullptr && path[0] != '\0' ? path : "of this system") +
+                       " does not load: " + (message.empty() ? snd_strerror(updated) : message);
         return lists;
     }
     void** hints = nullptr;

@@ -167,7 +167,7 @@ TEST(NotificationPostingTest, ACodeCarriesTheCodeInWParam) {
         }
         PumpPending();
         EXPECT_EQ(window.Codes(EngineEventMessage()),
-                  (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+                  (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     });
 }
 

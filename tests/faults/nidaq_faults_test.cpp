@@ -12,6 +12,7 @@
 #include "engine/input_group.h"
 #include "fault_support.h"
 #include "iomodule/io_module_catalogue.h"
+#include "module_named.h"
 #include "platform/environment.h"
 #include "platform/thread.h"
 
@@ -86,9 +87,9 @@ class NidaqFaultsTest : public ::testing::Test {
         IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
         catalogue.UnloadAll();
         catalogue.LoadFrom(WARBLEX_STAGE_LIB);
-        if (catalogue.ModuleCount() != 1)
+        module = testing::ModuleNamed(catalogue, "Nidaq IO Module");
+        if (module == nullptr)
             return 0;
-        module = catalogue.ModuleAt(0);
         engine = std::make_unique<BirdEngine>();
         return static_cast<size_t>(module->InputDeviceCount());
     }

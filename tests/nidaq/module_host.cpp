@@ -6,11 +6,11 @@
 
 namespace nidaqtest {
 
-ModuleHost::ModuleHost() {
+ModuleHost::ModuleHost(const std::string& path) {
     // Never unmapped, as the host loads modules: an abandoned capture thread may still run
     // in it.
-    if (!library_.Load(NIDAQ_MODULE_PATH, /*neverUnmap=*/true)) {
-        ADD_FAILURE() << "cannot load " << NIDAQ_MODULE_PATH;
+    if (!library_.Load(path, /*neverUnmap=*/true)) {
+        ADD_FAILURE() << "cannot load " << path;
         return;
     }
     auto getTheDriver =
@@ -27,6 +27,17 @@ ModuleHost::ModuleHost() {
     }
     table_ = table;
     Enumerate();
+}
+
+std::string ModuleHost::StatusText() {
+    auto getStatusText =
+        reinterpret_cast<IoGetTheStatusTextFn>(library_.FindSymbol(IO_GET_THE_STATUS_TEXT_NAME));
+    if (getStatusText == nullptr || !Loaded())
+        return {};
+    char text[IoStatusTextSize] = {};
+    if (getStatusText(&table_, text, static_cast<int32_t>(sizeof text)) != IoOk)
+        return {};
+    return text;
 }
 
 ModuleHost::~ModuleHost() {

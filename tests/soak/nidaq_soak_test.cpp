@@ -17,6 +17,7 @@
 #include "engine/bird_engine.h"
 #include "iomodule/io_device.h"
 #include "iomodule/io_module_catalogue.h"
+#include "module_named.h"
 #include "platform/environment.h"
 #include "process_gauge.h"
 #include "soak_bird.h"
@@ -96,8 +97,8 @@ class NidaqSoakTest : public ::testing::Test {
         IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
         catalogue.UnloadAll();
         catalogue.LoadFrom(WARBLEX_STAGE_LIB);
-        ASSERT_EQ(catalogue.ModuleCount(), 1);
-        module = catalogue.ModuleAt(0);
+        module = testing::ModuleNamed(catalogue, "Nidaq IO Module");
+        ASSERT_NE(module, nullptr);
         ASSERT_EQ(module->InputDeviceCount(), kTasks);
         engine = std::make_unique<BirdEngine>();
     }

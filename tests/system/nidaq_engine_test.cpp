@@ -15,6 +15,7 @@
 #include "engine/input_group.h"
 #include "fake_links.h"
 #include "iomodule/io_module_catalogue.h"
+#include "module_named.h"
 #include "platform/environment.h"
 #include "test_bird.h"
 #include "wav_reading.h"
@@ -88,8 +89,8 @@ sink = { kind = "wav", path = "played.wav" }
         IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
         catalogue.UnloadAll();
         catalogue.LoadFrom(WARBLEX_STAGE_LIB);
-        ASSERT_EQ(catalogue.ModuleCount(), 1);
-        module = catalogue.ModuleAt(0);
+        module = testing::ModuleNamed(catalogue, "Nidaq IO Module");
+        ASSERT_NE(module, nullptr);
         ASSERT_EQ(module->InputDeviceCount(), 1);
         ASSERT_EQ(module->OutputDeviceCount(), 1);
         engine = std::make_unique<BirdEngine>();

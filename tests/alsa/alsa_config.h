@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace alsatest {
+
+// A private ALSA configuration, written into a folder of the test's own and named by
+// ALSA_CONFIG_PATH, so that the module sees only the PCMs the test defines. Each PCM is ALSA's
+// `file` plugin over its `null` plugin: a capture PCM reads its frames from a raw file, a
+// playback PCM writes the frames it is given into one.
+class AlsaConfig {
+  public:
+    explicit AlsaConfig(std::string folder) : folder_(std::move(folder)) {}
+
+    // A capture (and playback) PCM `name` with exactly `channels` channels, reading `infile`.
+    AlsaConfig& Capture(const std::string& name, unsigned channels, const std::string& infile);
+    // A playback (and capture) PCM `name` that writes what it plays into `outfile`.
+    AlsaConfig& Playback(const std::string& name, const std::string& outfile);
+    // Text added as it is (a broken configuration).
+    AlsaConfig& Raw(const std::string& text);
+    // Writes the file and points ALSA_CONFIG_PATH at it; its path.
+    std::string Install() const;
+
+  private:
+    std::string folder_;
+    std::string text_ = "pcm.null { type null }\n";
+    unsigned nextWrapper_ = 0;
+};
+
+// The raw bytes of 16-bit little-endian samples, and back.
+std::vector<uint8_t> RawBytes(const std::vector<int16_t>& samples);
+std::vector<int16_t> ReadRawSamples(const std::string& path);
+void WriteRawSamples(const std::string& path, const std::vector<int16_t>& samples);
+
+// Frames of `channels` interleaved channels in which every sample tells its frame and channel
+// apart from every other within the first 8192 frames.
+std::vector<int16_t> NumberedFrames(size_t frames, unsigned channels);
+
+}  // namespace alsatest
