@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modules/nidaq/device_id.h"
+#include "modules/common/device_info.h"
+#include "modules/common/module_base.h"
 #include "modules/nidaq/module_identity.h"
 
 namespace nidaq {
-namespace {
-
-// Copies as much of `text` as fits with a terminator into a zero-filled field.
-void CopyText(char* field, size_t fieldSize, std::string_view text) {
-    size_t length = std::min(text.size(), fieldSize - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
-constexpr int32_t kInputFlags = 0x20;
-constexpr int32_t kOutputFlags = 0x01;
-
-}  // namespace
-
 NidaqDevice::NidaqDevice(std::string taskName, int direction, const DaqDevice& daqDevice,
                          std::vector<Channel> channels, size_t taskChannelCount)
     : taskName_(std::move(taskName)),
@@ -51,33 +38,16 @@ bool NidaqDevice::HasDeviceId(const uint8_t* deviceId) const {
 void NidaqDevice::BuildInfo() {
     IoDeviceInfo& info = *info_;
     std::memset(&info, 0, sizeof info);
-    DeviceIdBytes id = MakeDeviceId(kModuleId, daqDevice_.name, taskName_);
+    // The identity begins with the DAQ device's name and hashes the module, device and task.
+    const module_common::DeviceIdBytes id =
+        module_common::HashedDeviceId(daqDevice_.name, {kModuleId, daqDevice_.name, taskName_});
     std::memcpy(info.deviceId, id.data(), id.size());
     info.formatCount = 1;
-    CopyText(info.name, sizeof info.name, displayName_);
-
-    IoFormatInfo& format = info.formats[0];
-    format.bitsPerSample = 16;
-    format.bytesPerSample = 2;
-    format.maxSampleRate = kReportedRate;
-    format.minSampleRate = kReportedRate;
-    if (direction_ == IoDirectionInput) {
-        format.flags = kInputFlags;
-        format.kind = IoKindPcm;
-        // The descriptor has room for 64 channel names; channels beyond them cannot be chosen.
-        size_t listed = std::min<size_t>(channelNames_.size(), IoMaxChannels);
-        format.channelCount = static_cast<uint16_t>(listed);
-        for (size_t k = 0; k < listed; ++k) {
-            CopyText(format.channelNames[k], IoChannelNameSize, channelNames_[k]);
-        }
-        CopyText(format.name, sizeof format.name, "44100hz pcm");
-    } else {
-        format.flags = kOutputFlags;
-        format.kind = IoKindFile;
-        CopyText(format.fileExtension, sizeof format.fileExtension, "wav");
-        format.channelCount = 1;
-        CopyText(format.name, sizeof format.name, "(file) 44100hz Mono wav player");
-    }
+    module_common::CopyText(info.name, sizeof info.name, displayName_);
+    if (direction_ == IoDirectionInput)
+        module_common::FillInputFormat(info.formats[0], IoKindPcm, channelNames_, "44100hz pcm");
+    else
+        module_common::FillPlayerFormat(info.formats[0]);
 }
 
 }  // namespace nidaq
