@@ -1,10 +1,9 @@
 // The module's exports: GetTheDriver, which installs the table operations of the module's one
 // state object, and GetTheStatusText, which tells what ALSA's configuration gave.
 
-#include "iomodule/io_module_interface.h"
 #include "modules/alsa/alsa_module.h"
 #include "modules/alsa/module_identity.h"
-#include "modules/common/module_base.h"
+#include "modules/common/module_exports.h"
 
 namespace {
 
@@ -20,10 +19,4 @@ static_assert(sizeof alsa::kModuleName <= IoModuleNameSize);
 
 }  // namespace
 
-IO_MODULE_EXPORT IoResult IO_CALL GetTheDriver(IoModuleTable* table) {
-    return module_common::FillModuleTable(table, kIdentity, Module);
-}
-
-IO_MODULE_EXPORT IoResult IO_CALL GetTheStatusText(IoModuleTable*, char* out, int32_t size) {
-    return module_common::WriteStatusText(Module, out, size);
-}
+WARBLEX_IO_MODULE_EXPORTS(kIdentity, Module)

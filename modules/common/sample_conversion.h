@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace module_common {
@@ -20,6 +21,22 @@ inline int16_t SampleFromValue(double value) {
 inline void SamplesFromValues(const double* values, int16_t* samples, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         samples[i] = SampleFromValue(values[i]);
+}
+
+// The 16-bit sample of a float sample of an audio server (full scale -1.0 to 1.0): the value
+// times 32768, truncated toward zero as SampleFromValue does. Unlike the values of a data
+// acquisition task, a float beyond full scale is an ordinary overload, so it is clipped to
+// -32768 and 32767 instead of wrapping around (1.0 gives 32767, NaN gives 0).
+inline int16_t SampleFromFloat(float value) {
+    const float scaled = value * 32768.0f;
+    const float clipped = scaled > 32767.0f ? 32767.0f : (scaled < -32768.0f ? -32768.0f : scaled);
+    return static_cast<int16_t>(clipped == clipped ? static_cast<int32_t>(clipped) : 0);
+}
+
+// Converts `count` floats with SampleFromFloat.
+inline void SamplesFromFloats(const float* values, int16_t* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = SampleFromFloat(values[i]);
 }
 
 // Applies an input gain to one sample. 0 stays 0; positive samples saturate at 32767, negative

@@ -1,8 +1,7 @@
 // The module's exports: GetTheDriver, which installs the table operations of the module's one
-// state object, and GetTheStatusText, which names the NI-DAQmx runtime in use.
+// state object, and GetTheStatusText, which tells which NI-DAQmx runtime is in use.
 
-#include "iomodule/io_module_interface.h"
-#include "modules/common/module_base.h"
+#include "modules/common/module_exports.h"
 #include "modules/nidaq/module_identity.h"
 #include "modules/nidaq/nidaq_module.h"
 
@@ -20,10 +19,4 @@ static_assert(sizeof nidaq::kModuleName <= IoModuleNameSize);
 
 }  // namespace
 
-IO_MODULE_EXPORT IoResult IO_CALL GetTheDriver(IoModuleTable* table) {
-    return module_common::FillModuleTable(table, kIdentity, Module);
-}
-
-IO_MODULE_EXPORT IoResult IO_CALL GetTheStatusText(IoModuleTable*, char* out, int32_t size) {
-    return module_common::WriteStatusText(Module, out, size);
-}
+WARBLEX_IO_MODULE_EXPORTS(kIdentity, Module)

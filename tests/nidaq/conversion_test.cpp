@@ -1,4 +1,5 @@
-// The conversion of values read from NI-DAQmx into 16-bit samples. The stand-in runtime
+// The conversion of values read from NI-DAQmx (and of an audio server's floats) into 16-bit
+// samples. The stand-in runtime
 // cannot produce fractional or out-of-range values (its sources are 16-bit), so the rule is
 // checked on its own here; the gain is checked through the module in capture_test.cpp.
 
@@ -39,6 +40,31 @@ TEST(SampleConversionTest, TruncatesTowardZeroAndKeepsLow16Bits) {
     expected.push_back(25536);
     std::vector<int16_t> samples(values.size(), 12345);
     SamplesFromValues(values.data(), samples.data(), static_cast<int32_t>(values.size()));
+    EXPECT_EQ(samples, expected);
+}
+
+// An audio server's floats (full scale -1.0 to 1.0) truncate toward zero like a task's values,
+// but an overload clips instead of wrapping.
+TEST(SampleConversionTest, FloatsTruncateTowardZeroAndClipAtFullScale) {
+    struct Case {
+        float value;
+        int16_t sample;
+    };
+    const Case cases[] = {
+        {0.5f, 16384},       {1.0f / 32768, 1}, {-3.0f / 32768, -3}, {1.5f / 32768, 1},
+        {-1.5f / 32768, -1}, {0.9999f, 32764},  {1.0f, 32767},       {-1.0f, -32768},
+        {2.0f, 32767},       {-1.5f, -32768},   {1e30f, 32767},      {-1e30f, -32768},
+        {std::nanf(""), 0},  {-0.00001f, 0},    {0.0f, 0},           {-0.0f, 0},
+    };
+    std::vector<float> values;
+    std::vector<int16_t> expected;
+    for (const Case& row : cases) {
+        EXPECT_EQ(SampleFromFloat(row.value), row.sample) << row.value;
+        values.push_back(row.value);
+        expected.push_back(row.sample);
+    }
+    std::vector<int16_t> samples(values.size(), 12345);
+    SamplesFromFloats(values.data(), samples.data(), values.size());
     EXPECT_EQ(samples, expected);
 }
 

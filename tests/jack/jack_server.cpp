@@ -1,0 +1,150 @@
+#include "jack_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/environment.h"
+#include "platform/thread.h"
+
+extern char** environ;
+
+namespace jacktest {
+namespace {
+
+constexpr int kStartTries = 200;  // of 50 ms: 10 s for the server to come up
+
+bool ServerAnswers() {
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("warblex-probe", JackNoStartServer, &status);
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+void Quiet(const char*) {}
+
+}  // namespace
+
+JackServer::JackServer() {
+    static std::atomic<int> serial{0};
+    name_ = "warblex-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    platform::SetEnvironmentVariable("JACK_DEFAULT_SERVER", name_);
+    platform::SetEnvironmentVariable("JACK_NO_AUDIO_RESERVATION", "1");
+    jack_set_error_function(Quiet);
+    jack_set_info_function(Quiet);
+    const std::string logPath = "/dev/null";
+    std::vector<std::string> args = {
+        "jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "44100",
+        "-p",    "1024",          "-C", "2",   "-P", "2"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        problem_ = "jackd cannot be run (is jackd2 installed?)";
+        return;
+    }
+    pid_ = pid;
+    for (int i = 0; i < kStartTries; ++i) {
+        if (ServerAnswers())
+            return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            problem_ = "jackd -d dummy exited at once";
+            return;
+        }
+        platform::SleepMs(50);
+    }
+    Kill();
+    problem_ = "jackd -d dummy did not answer within 10 s";
+}
+
+JackServer::~JackServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+}
+
+void JackServer::Kill() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+}
+
+TestClient::TestClient(const std::string& name, Role role, std::vector<int16_t> samples,
+                       size_t capacity)
+    : role_(role), sink_(capacity) {
+    for (int16_t sample : samples)
+        source_.push_back(static_cast<float>(sample) / 32768.0f);
+    jack_status_t status{};
+    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (client_ == nullptr)
+        return;
+    port_ =
+        jack_port_register(client_, role == Role::Source ? "out" : "in", JACK_DEFAULT_AUDIO_TYPE,
+                           role == Role::Source ? JackPortIsOutput : JackPortIsInput, 0);
+    jack_set_process_callback(client_, &TestClient::Process, this);
+    if (port_ == nullptr || jack_activate(client_) != 0) {
+        jack_client_close(client_);
+        client_ = nullptr;
+    }
+}
+
+TestClient::~TestClient() {
+    if (client_ != nullptr) {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+}
+
+std::string TestClient::PortName() const {
+    return port_ != nullptr ? jack_port_name(port_) : "";
+}
+
+std::vector<int16_t> TestClient::Received() const {
+    std::vector<int16_t> samples;
+    const size_t count = received_.load();
+    for (size_t i = 0; i < count; ++i)
+        samples.push_back(static_cast<int16_t>(sink_[i] * 32768.0f));
+    return samples;
+}
+
+int TestClient::Process(jack_nframes_t frames, void* self) {
+    auto* client = static_cast<TestClient*>(self);
+    auto* buffer = static_cast<float*>(jack_port_get_buffer(client->port_, frames));
+    if (client->role_ == Role::Source) {
+        for (jack_nframes_t i = 0; i < frames; ++i) {
+            buffer[i] = client->source_.empty() ? 0.0f : client->source_[client->next_];
+            client->next_ = (client->next_ + 1) % std::max<size_t>(client->source_.size(), 1);
+        }
+        return 0;
+    }
+    size_t at = client->received_.load();
+    for (jack_nframes_t i = 0; i < frames && at < client->sink_.size(); ++i)
+        client->sink_[at++] = buffer[i];
+    client->received_.store(at);
+    return 0;
+}
+
+}  // namespace jacktest

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace jacktest {
+
+// A JACK server of the test's own: `jackd --no-realtime -d dummy` at 44100 Hz under a name
+// unique to this process, which JACK_DEFAULT_SERVER names for every client of the process.
+// Started by the constructor and ended by the destructor; Running() is false (and Problem()
+// says why) where jackd cannot start here.
+class JackServer {
+  public:
+    JackServer();
+    ~JackServer();
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    const std::string& Problem() const { return problem_; }
+    const std::string& Name() const { return name_; }
+    // Ends the server at once (SIGKILL), as a crash would.
+    void Kill();
+
+  private:
+    std::string name_;
+    std::string problem_;
+    int pid_ = -1;
+};
+
+// A client of the test's own with one port, filled or read on JACK's process thread.
+// Source: an output port that plays `samples` over and over (samples are given in 16-bit units
+// and played as value / 32768). Sink: an input port that keeps up to `capacity` samples.
+class TestClient {
+  public:
+    enum class Role { Source, Sink };
+
+    TestClient(const std::string& name, Role role, std::vector<int16_t> samples = {},
+               size_t capacity = 0);
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    bool Open() const { return client_ != nullptr; }
+    std::string PortName() const;
+    // Sink: what arrived, in 16-bit units.
+    std::vector<int16_t> Received() const;
+
+  private:
+    static int Process(jack_nframes_t frames, void* self);
+
+    Role role_;
+    std::vector<float> source_;
+    size_t next_ = 0;
+    std::vector<float> sink_;
+    std::atomic<size_t> received_{0};
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+};
+
+}  // namespace jacktest
