@@ -331,7 +331,7 @@ void InputGroup::InputEventCallback(void* group, int32_t eventCode) {
         // This is the stream's capture thread, after its last block: the recorders' own
         // thread, so their recordings can be ended here, each with every block it received.
         for (const auto& recorder : self->recorders_)
-            recorder->FinishAtStop();
+            recorder->EndAtInputLoss();
         PostEngineEvent(self->engineControl_, EngineEvent::InputLost);
         for (Bird* member : self->members_)
             member->PostBirdEvent(BirdEvent::InputLost);

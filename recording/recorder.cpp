@@ -63,6 +63,14 @@ void Recorder::FinishAtStop() {
         EndOpenRecordingAtStop();
 }
 
+void Recorder::EndAtInputLoss() {
+    platform::CriticalSectionLock hold(lock_);
+    if (writer_ == nullptr)
+        return;
+    EndOpenRecordingAtStop();
+    NotifyStopped();
+}
+
 void Recorder::EndOpenRecordingAtStop() {
     // The audio is on the disk and the stop is no verdict on it: keep it.
     KeepAll(RecordingEnd::EngineStop);

@@ -97,6 +97,10 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     // Ends an open recording as a stop does (kept when the class's rule keeps it, with the
     // slaves'); nothing when none is open. A slave calls it on its master when it stops first.
     void FinishAtStop();
+    // The input went away and delivers no more: an open recording is ended as a stop ends it
+    // and "recording stopped" is posted (for the slaves too). On the input's thread, after its
+    // last block; nothing when no recording is open.
+    void EndAtInputLoss();
     // Collects the ready events of slaves on other audio threads, once every slave has
     // delivered a block. Runs at the start of every block.
     void BuildWaitSet();

@@ -1,0 +1,230 @@
+// Birds recorded by the engine through the staged wb_alsa and wb_jack modules: from ALSA PCMs
+// of a private configuration (the file plugin reading raw files) and from a JACK server of the
+// test's own, which goes away in the middle of a run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alsa_config.h"
+#include "birds/bird.h"
+#include "engine/bird_engine.h"
+#include "engine/input_group.h"
+#include "fake_links.h"
+#include "iomodule/io_module_catalogue.h"
+#include "jack_server.h"
+#include "module_named.h"
+#include "test_bird.h"
+#include "test_support.h"
+#include "wav_reading.h"
+
+namespace warblex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PumpPending;
+
+// Pumps the test's queue until `done` holds; false after 30 s even while messages keep coming.
+template <typename Done>
+bool PumpFor(Done done) {
+    for (int round = 0; round < 3000 && !done(); ++round) {
+        platform::WaitMessage(10);
+        PumpPending();
+    }
+    return done();
+}
+
+class AudioModulesEngineTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        engine.reset();
+        IoModuleCatalogue::Instance().UnloadAll();
+    }
+    // Loads the staged modules (after the test has set up ALSA's configuration and the JACK
+    // server they will find) and builds the engine on them.
+    void LoadModules() {
+        IoModuleCatalogue& catalogue = IoModuleCatalogue::Instance();
+        catalogue.UnloadAll();
+        catalogue.LoadFrom(WARBLEX_STAGE_LIB);
+        alsa = testing::ModuleNamed(catalogue, "ALSA IO Module");
+        jack = testing::ModuleNamed(catalogue, "JACK IO Module");
+        ASSERT_NE(alsa, nullptr);
+        ASSERT_NE(jack, nullptr);
+        engine = std::make_unique<BirdEngine>();
+        engineWindow = std::make_unique<testing::MessageLog>();
+        engineControl.window = engineWindow->window;
+        engine->SetControl(&engineControl);
+    }
+    static void SelectInput(testing::TestBird& b, IoModule* module, const std::string& device,
+                            uint16_t channel) {
+        DeviceSelection& input = b.bird.Settings().Input();
+        input.SetModule(module);
+        IoDevice* found = nullptr;
+        for (int32_t i = 0; i < module->InputDeviceCount(); ++i) {
+            if (module->InputDeviceAt(i)->Name() == device)
+                found = module->InputDeviceAt(i);
+        }
+        ASSERT_NE(found, nullptr) << device;
+        input.SetDevice(found);
+        b.bird.SetLongValue(LongValueId::InputChannel, channel);
+    }
+    int EngineCount(EngineEvent code) const {
+        const std::vector<int32_t> codes = engineWindow->Codes(EngineEventMessage());
+        return static_cast<int>(std::count(codes.begin(), codes.end(), static_cast<int32_t>(code)));
+    }
+
+    nidaqtest::ScratchFolder folder;
+    fs::path root{folder.Path()};
+    IoModule* alsa = nullptr;
+    IoModule* jack = nullptr;
+    std::unique_ptr<testing::MessageLog> engineWindow;
+    testing::FakeEngineControl engineControl;
+    std::unique_ptr<BirdEngine> engine;
+};
+
+// One second of silence, half a second of loud samples, three of silence: a recording that
+// starts with the burst and ends half a second after it.
+std::vector<int16_t> BurstBetweenSilences(unsigned seed) {
+    std::vector<int16_t> samples(44100, 0);
+    for (unsigned i = 0; i < 22050; ++i)
+        samples.push_back(static_cast<int16_t>(((i + seed) * 7919u) % 40000u) - 20000);
+    samples.resize(samples.size() + 3 * 44100, 0);
+    return samples;
+}
+
+void RecordBursts(testing::TestBird& b) {
+    b.bird.SetLongValue(LongValueId::PeakThreshold, 8000);
+    b.bird.SetLongValue(LongValueId::PeakComparator, 1);
+    b.bird.SetLongValue(LongValueId::PeakRecordDuration, 500);
+    b.bird.SetLongValue(LongValueId::RecordingCutOff, 10000);
+    b.bird.SetLongValue(LongValueId::PreBufferSamples, 4410);
+    b.bird.SetLongValue(LongValueId::HighPassFilter, 0);
+}
+
+// A kept recording's samples are a stretch of the raw file, byte for byte, covering the burst.
+TEST_F(AudioModulesEngineTest, AKeptRecordingHoldsItsPartOfTheRawFileByteForByte) {
+    const struct {
+        const char* device;
+        unsigned channels;
+    } rows[] = {{"mic", 1}, {"pair", 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.device);
+        std::vector<std::vector<int16_t>> sides;
+        for (unsigned c = 0; c < row.channels; ++c)
+            sides.push_back(BurstBetweenSilences(c * 1000));
+        std::vector<int16_t> frames;
+        for (size_t f = 0; f < sides[0].size(); ++f) {
+            for (unsigned c = 0; c < row.channels; ++c)
+                frames.push_back(sides[c][f]);
+        }
+        // A folder per row: ALSA reads a configuration file again only when its name or its
+        // time stamp changed.
+        const fs::path rowRoot = root / row.device;
+        fs::create_directories(rowRoot);
+        const std::string raw = (rowRoot / "in.raw").string();
+        alsatest::WriteRawSamples(raw, frames);
+        alsatest::AlsaConfig(rowRoot.string() + "/")
+            .Capture(row.device, row.channels, raw)
+            .Install();
+        LoadModules();
+        std::vector<std::unique_ptr<testing::TestBird>> birds;
+        for (unsigned c = 0; c < row.channels; ++c) {
+            birds.push_back(std::make_unique<testing::TestBird>(
+                root, std::string(row.device) + "-" + std::to_string(c)));
+            RecordBursts(*birds.back());
+            SelectInput(*birds.back(), alsa, row.device, static_cast<uint16_t>(c));
+        }
+        ASSERT_TRUE(engine->Start());
+        ASSERT_TRUE(PumpFor([&] {
+            return std::all_of(birds.begin(), birds.end(), [](const auto& b) {
+                return b->Count(BirdEvent::RecordingStopped) >= 1;
+            });
+        }));
+        engine->Stop();
+        PumpPending();
+        for (unsigned c = 0; c < row.channels; ++c) {
+            const std::vector<fs::path> files = testing::FilesIn(birds[c]->completed);
+            ASSERT_EQ(files.size(), 1u) << "side " << c;
+            const std::vector<int16_t> kept = testing::ReadWithSndfile(files.front()).samples;
+            const auto at = std::search(sides[c].begin(), sides[c].end(), kept.begin(), kept.end());
+            ASSERT_NE(at, sides[c].end()) << "side " << c << ": not a stretch of the file";
+            const size_t start = static_cast<size_t>(at - sides[c].begin());
+            EXPECT_LE(start, 44100u - 4410u + 2048u);
+            EXPECT_GE(start + kept.size(), 44100u + 22050u);
+        }
+        birds.clear();
+        engine.reset();
+        IoModuleCatalogue::Instance().UnloadAll();
+    }
+}
+
+// The JACK server dies while both birds record: the JACK bird's recording is kept with every
+// block that came, its stream ends with a notification and a status line, and the ALSA bird
+// records on.
+TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBirdRunsOn) {
+    jacktest::JackServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "no JACK server could be started here: " << server.Problem();
+    std::vector<int16_t> ramp(30000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<int16_t>(10000 + i);
+    jacktest::TestClient source("bird-source", jacktest::TestClient::Role::Source, ramp);
+    ASSERT_TRUE(source.Open());
+    const std::string raw = (root / "mic.raw").string();
+    alsatest::WriteRawSamples(raw, BurstBetweenSilences(0));
+    alsatest::AlsaConfig(root.string() + "/").Capture("mic", 1, raw).Install();
+    LoadModules();
+
+    testing::TestBird jackBird(root, "jackbird");
+    testing::TestBird alsaBird(root, "alsabird");
+    jackBird.bird.SetLongValue(LongValueId::PeakThreshold, 8000);
+    jackBird.bird.SetLongValue(LongValueId::PeakComparator, 1);
+    jackBird.bird.SetLongValue(LongValueId::RecordingCutOff, 600000);
+    jackBird.bird.SetLongValue(LongValueId::HighPassFilter, 0);
+    alsaBird.RecordShortFiles(50);
+    SelectInput(jackBird, jack, source.PortName(), 0);
+    SelectInput(alsaBird, alsa, "mic", 0);
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(PumpFor([&] {
+        return jackBird.bird.Statistics().bytesProcessed.load() >= 4 * 4096 &&
+               jackBird.Count(BirdEvent::RecordingStarted) >= 1;
+    }));
+
+    server.Kill();
+    ASSERT_TRUE(PumpFor([&] {
+        return jackBird.Count(BirdEvent::InputLost) == 1 &&
+               EngineCount(EngineEvent::InputLost) == 1 &&
+               jackBird.Count(BirdEvent::RecordingStopped) == 1;
+    })) << jackBird.Count(BirdEvent::InputLost)
+        << " " << EngineCount(EngineEvent::InputLost) << " "
+        << jackBird.Count(BirdEvent::RecordingStopped) << " "
+        << jackBird.bird.Statistics().bytesProcessed.load();
+    const uint64_t alsaBytes = alsaBird.bird.Statistics().bytesProcessed.load();
+    ASSERT_TRUE(
+        PumpFor([&] { return alsaBird.bird.Statistics().bytesProcessed.load() > alsaBytes; }));
+    engine->ReportInputEvents();
+    EXPECT_NE(jackBird.Status().find("input lost: " + source.PortName() + " (*ENDED*)"),
+              std::string::npos)
+        << jackBird.Status();
+    EXPECT_EQ(alsaBird.Status().find("input lost"), std::string::npos);
+    const uint64_t jackBytes = jackBird.bird.Statistics().bytesProcessed.load();
+    engine->Stop();
+    PumpPending();
+
+    // The kept file holds every sample the bird received, in order, without a gap.
+    const std::vector<fs::path> files = testing::FilesIn(jackBird.completed);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<int16_t> kept = testing::ReadWithSndfile(files.front()).samples;
+    EXPECT_EQ(kept.size() * 2, jackBytes);
+    ASSERT_FALSE(kept.empty());
+    size_t at = static_cast<size_t>(kept.front() - 10000);
+    for (size_t i = 0; i < kept.size(); ++i, at = (at + 1) % ramp.size())
+        ASSERT_EQ(kept[i], ramp[at]) << "sample " << i;
+    EXPECT_EQ(jackBird.Count(BirdEvent::InputLost), 1);
+}
+
+}  // namespace
+}  // namespace warblex
