@@ -25,8 +25,8 @@ AlsaCapture::~AlsaCapture() {
 }
 
 bool AlsaCapture::OpenPcm() {
-    if (snd_pcm_open(&pcm_, device_.PcmName().c_str(), SND_PCM_STREAM_CAPTURE,
-                     SND_PCM_NONBLOCK) < 0) {
+    if (snd_pcm_open(&pcm_, device_.PcmName().c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) <
+        0) {
         pcm_ = nullptr;
         return false;
     }
@@ -41,10 +41,23 @@ bool AlsaCapture::OpenPcm() {
         snd_pcm_hw_params_set_rate(pcm_, params, kRate, 0) == 0 &&
         snd_pcm_hw_params_set_period_size_near(pcm_, params, &period, nullptr) == 0 &&
         snd_pcm_hw_params_set_buffer_size_near(pcm_, params, &buffer) == 0 &&
-        snd_pcm_hw_params(pcm_, params) == 0 && snd_pcm_prepare(pcm_) == 0;
+        snd_pcm_hw_params(pcm_, params) == 0 && TakeFramesAsTheyCome() &&
+        snd_pcm_prepare(pcm_) == 0;
     snd_pcm_hw_params_free(params);
     if (!set)
         ClosePcm();
+    return set;
+}
+
+bool AlsaCapture::TakeFramesAsTheyCome() {
+    // A read takes whatever frames are there (by default it waits for a whole period), so that
+    // the frames a device gave before it went away are delivered, not left in its buffer.
+    snd_pcm_sw_params_t* params = nullptr;
+    const bool set = snd_pcm_sw_params_malloc(&params) == 0 &&
+                     snd_pcm_sw_params_current(pcm_, params) == 0 &&
+                     snd_pcm_sw_params_set_avail_min(pcm_, params, 1) == 0 &&
+                     snd_pcm_sw_params(pcm_, params) == 0;
+    snd_pcm_sw_params_free(params);
     return set;
 }
 
@@ -102,8 +115,10 @@ bool AlsaCapture::FillBlock(size_t& got) {
     // What a read leaves unwritten stays silence: some PCMs (ALSA's file plugin past the end of
     // its file) count frames they never fill, and a block never carries an earlier one's audio.
     std::memset(block_.get(), 0, kBlockFrames * channels * sizeof(int16_t));
+    int recoveriesInARow = 0;
     while (got < kBlockFrames && !stopRequested_.load()) {
-        snd_pcm_sframes_t n = snd_pcm_readi(pcm_, block_.get() + got * channels, kBlockFrames - got);
+        snd_pcm_sframes_t n =
+            snd_pcm_readi(pcm_, block_.get() + got * channels, kBlockFrames - got);
         if (n == -EAGAIN) {
             const int ready = snd_pcm_wait(pcm_, kWaitMs);
             if (ready >= 0)
@@ -112,9 +127,12 @@ bool AlsaCapture::FillBlock(size_t& got) {
         }
         if (n >= 0) {
             got += static_cast<size_t>(n);
+            recoveriesInARow = n > 0 ? 0 : recoveriesInARow;
             continue;
         }
-        if ((n == -EPIPE || n == -ESTRPIPE) && snd_pcm_recover(pcm_, static_cast<int>(n), 1) == 0) {
+        // A device that overruns again at once after every recovery is as good as gone.
+        if ((n == -EPIPE || n == -ESTRPIPE) && ++recoveriesInARow <= kRecoveriesInARow &&
+            snd_pcm_recover(pcm_, static_cast<int>(n), 1) == 0) {
             overruns_.fetch_add(1, std::memory_order_relaxed);
             fanOut_.Notify(IoEventInputOverrun);
             continue;

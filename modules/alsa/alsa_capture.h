@@ -24,11 +24,14 @@ namespace alsa {
 //
 // An overrun (the device's buffer filled before it was read) is recovered with
 // snd_pcm_recover, counted and reported to every stream as IoEventInputOverrun. Any other read
-// error (a device unplugged gives -ENODEV) ends the stream: the frames of the block begun are
+// error (a device unplugged gives -ENODEV), a recovery that fails, or kRecoveriesInARow of them
+// without a frame in between, ends the stream: the frames of the block begun are
 // delivered, every stream is told IoEventInputLost, and the thread ends.
 class AlsaCapture : public module_common::CaptureBase {
   public:
     static constexpr int kWaitMs = 100;
+    // Recoveries without a frame read in between after which the device counts as gone.
+    static constexpr int kRecoveriesInARow = 8;
 
     AlsaCapture(const AlsaDevice& device, int32_t groupKey);
     ~AlsaCapture() override;  // stops the thread
@@ -46,6 +49,7 @@ class AlsaCapture : public module_common::CaptureBase {
 
   private:
     bool OpenPcm();
+    bool TakeFramesAsTheyCome();
     void ClosePcm();
     void ReadLoop();
     // Reads until the block holds kBlockFrames frames; false when the device went away.

@@ -23,6 +23,14 @@ AlsaConfig& AlsaConfig::Capture(const std::string& name, unsigned channels,
     return *this;
 }
 
+AlsaConfig& AlsaConfig::Unpluggable(const std::string& name, unsigned channels,
+                                    const std::string& file) {
+    text_ += "pcm_type.warblex_unpluggable { lib \"" WARBLEX_UNPLUGGABLE_PCM "\" }\n";
+    text_ += "pcm." + name + " { type warblex_unpluggable file \"" + file + "\" channels " +
+             std::to_string(channels) + " hint { description \"" + name + "\" ioid Input } }\n";
+    return *this;
+}
+
 AlsaConfig& AlsaConfig::Playback(const std::string& name, const std::string& outfile) {
     text_ += "pcm." + name + " { type file slave.pcm \"null\" file \"" + outfile +
              "\" format raw hint.description \"" + name + "\" }\n";

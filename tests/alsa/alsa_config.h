@@ -16,6 +16,10 @@ class AlsaConfig {
 
     // A capture (and playback) PCM `name` with exactly `channels` channels, reading `infile`.
     AlsaConfig& Capture(const std::string& name, unsigned channels, const std::string& infile);
+    // A capture PCM `name` of `channels` channels that gives the frames of `file` as fast as
+    // they are read, then waits for more, and is unplugged (fails as a pulled-out card does)
+    // once `file` has been removed.
+    AlsaConfig& Unpluggable(const std::string& name, unsigned channels, const std::string& file);
     // A playback (and capture) PCM `name` that writes what it plays into `outfile`.
     AlsaConfig& Playback(const std::string& name, const std::string& outfile);
     // Text added as it is (a broken configuration).

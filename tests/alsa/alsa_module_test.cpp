@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "module_host.h"
 #include "modules/alsa/alsa_device.h"
 #include "platform/event.h"
+#include "platform/thread.h"
 #include "test_support.h"
 
 namespace alsatest {
@@ -37,8 +39,7 @@ struct Listener {
     static void IO_CALL OnSamples(void* userData, const int16_t* data, int32_t byteCount) {
         auto* self = static_cast<Listener*>(userData);
         std::lock_guard hold(self->lock);
-        if (self->samples.size() < self->wanted)
-            self->samples.insert(self->samples.end(), data, data + byteCount / 2);
+        self->samples.insert(self->samples.end(), data, data + byteCount / 2);
         if (self->samples.size() >= self->wanted)
             self->enough.Set();
     }
@@ -300,6 +301,40 @@ TEST(AlsaCaptureTest, OpenStreamRefusesWhatTheDeviceCannotServe) {
         EXPECT_EQ(record->moduleHandle, nullptr) << row.what;
     }
     host->Close(*held);
+}
+
+// A card pulled out while it waits for audio: the frames it gave are all delivered, the last
+// block as far as it went, and the stream is told once that its device is gone.
+TEST(AlsaCaptureTest, AnUnpluggedDeviceEndsItsStreamAfterItsLastFrames) {
+    ScratchFolder folder;
+    const size_t frames = 2 * kBlock + 904;
+    const std::vector<int16_t> file = NumberedFrames(frames, 1);
+    WriteRawSamples(folder.File("usb.raw"), file);
+    AlsaConfig(folder.Path()).Unpluggable("usbmic", 1, folder.File("usb.raw")).Install();
+    auto host = LoadModule();
+    const IoDeviceInfo* device = host->FindInput("usbmic");
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->formatCount, 1);
+    auto record = ModuleHost::NewRecord(IoDirectionInput, *device, 0);
+    Listener listener;
+    listener.Attach(*record, 2 * kBlock);
+    ASSERT_EQ(host->Open(*record), IoOk);
+    ASSERT_EQ(host->Start(*record), IoOk);
+    ASSERT_TRUE(listener.enough.Wait(10000));
+
+    std::remove(folder.File("usb.raw").c_str());
+    for (int i = 0; i < 1000; ++i) {
+        std::lock_guard hold(listener.lock);
+        if (!listener.events.empty())
+            break;
+        platform::SleepMs(10);
+    }
+    EXPECT_EQ(host->Stop(*record), IoOk);
+    host->Close(*record);
+    std::lock_guard hold(listener.lock);
+    EXPECT_EQ(listener.events, (std::vector<int32_t>{IoEventInputLost}));
+    ASSERT_EQ(listener.samples.size(), file.size());
+    EXPECT_EQ(listener.samples, file);
 }
 
 struct Completions {

@@ -71,6 +71,24 @@ class AudioModulesEngineTest : public ::testing::Test {
         input.SetDevice(found);
         b.bird.SetLongValue(LongValueId::InputChannel, channel);
     }
+    // After `lost`'s input went away: its notifications arrive (once each), its recording is
+    // ended, `other` records on, and the engine's report gives `lost` alone the status line.
+    void ExpectInputLostAndOtherRunsOn(testing::TestBird& lost, testing::TestBird& other,
+                                       const std::string& device) {
+        ASSERT_TRUE(PumpFor([&] {
+            return lost.Count(BirdEvent::InputLost) == 1 &&
+                   EngineCount(EngineEvent::InputLost) == 1 &&
+                   lost.Count(BirdEvent::RecordingStopped) == 1;
+        }));
+        const uint64_t otherBytes = other.bird.Statistics().bytesProcessed.load();
+        ASSERT_TRUE(
+            PumpFor([&] { return other.bird.Statistics().bytesProcessed.load() > otherBytes; }));
+        engine->ReportInputEvents();
+        EXPECT_NE(lost.Status().find("input lost: " + device + " (*ENDED*)"), std::string::npos)
+            << lost.Status();
+        EXPECT_EQ(other.Status().find("input lost"), std::string::npos);
+        EXPECT_EQ(lost.Count(BirdEvent::InputLost), 1);
+    }
     int EngineCount(EngineEvent code) const {
         const std::vector<int32_t> codes = engineWindow->Codes(EngineEventMessage());
         return static_cast<int>(std::count(codes.begin(), codes.end(), static_cast<int32_t>(code)));
@@ -194,22 +212,7 @@ TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBird
     }));
 
     server.Kill();
-    ASSERT_TRUE(PumpFor([&] {
-        return jackBird.Count(BirdEvent::InputLost) == 1 &&
-               EngineCount(EngineEvent::InputLost) == 1 &&
-               jackBird.Count(BirdEvent::RecordingStopped) == 1;
-    })) << jackBird.Count(BirdEvent::InputLost)
-        << " " << EngineCount(EngineEvent::InputLost) << " "
-        << jackBird.Count(BirdEvent::RecordingStopped) << " "
-        << jackBird.bird.Statistics().bytesProcessed.load();
-    const uint64_t alsaBytes = alsaBird.bird.Statistics().bytesProcessed.load();
-    ASSERT_TRUE(
-        PumpFor([&] { return alsaBird.bird.Statistics().bytesProcessed.load() > alsaBytes; }));
-    engine->ReportInputEvents();
-    EXPECT_NE(jackBird.Status().find("input lost: " + source.PortName() + " (*ENDED*)"),
-              std::string::npos)
-        << jackBird.Status();
-    EXPECT_EQ(alsaBird.Status().find("input lost"), std::string::npos);
+    ExpectInputLostAndOtherRunsOn(jackBird, alsaBird, source.PortName());
     const uint64_t jackBytes = jackBird.bird.Statistics().bytesProcessed.load();
     engine->Stop();
     PumpPending();
@@ -223,7 +226,51 @@ TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBird
     size_t at = static_cast<size_t>(kept.front() - 10000);
     for (size_t i = 0; i < kept.size(); ++i, at = (at + 1) % ramp.size())
         ASSERT_EQ(kept[i], ramp[at]) << "sample " << i;
-    EXPECT_EQ(jackBird.Count(BirdEvent::InputLost), 1);
+}
+
+// A sound card pulled out during a recording (its file removed while it waits for audio): the
+// recording is kept with every frame the card gave, to the end of the file, and the bird on
+// the other card records on.
+TEST_F(AudioModulesEngineTest, AnUnpluggedCardEndsItsBirdWithTheWholeRecordingAndTheOtherRunsOn) {
+    std::vector<int16_t> usb(8820, 0);
+    for (unsigned i = 0; i < 44100 + 904; ++i)
+        usb.push_back(static_cast<int16_t>((i * 7919u) % 40000u) - 20000);
+    const std::string usbRaw = (root / "usb.raw").string();
+    const std::string micRaw = (root / "mic.raw").string();
+    alsatest::WriteRawSamples(usbRaw, usb);
+    alsatest::WriteRawSamples(micRaw, BurstBetweenSilences(0));
+    alsatest::AlsaConfig(root.string() + "/")
+        .Unpluggable("usbmic", 1, usbRaw)
+        .Capture("mic", 1, micRaw)
+        .Install();
+    LoadModules();
+    testing::TestBird usbBird(root, "usbbird");
+    testing::TestBird micBird(root, "micbird");
+    RecordBursts(usbBird);
+    micBird.RecordShortFiles(50);
+    SelectInput(usbBird, alsa, "usbmic", 0);
+    SelectInput(micBird, alsa, "mic", 0);
+    ASSERT_TRUE(engine->Start());
+    // Every whole block of the file has arrived; the card holds the rest of the last one.
+    const uint64_t wholeBlocksBytes = usb.size() / 2048 * 2048 * 2;
+    ASSERT_TRUE(PumpFor([&] {
+        return usbBird.bird.Statistics().bytesProcessed.load() == wholeBlocksBytes &&
+               usbBird.Count(BirdEvent::RecordingStarted) == 1;
+    }));
+
+    std::filesystem::remove(usbRaw);
+    ExpectInputLostAndOtherRunsOn(usbBird, micBird, "usbmic");
+    engine->Stop();
+    PumpPending();
+
+    const std::vector<fs::path> files = testing::FilesIn(usbBird.completed);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<int16_t> kept = testing::ReadWithSndfile(files.front()).samples;
+    ASSERT_LE(kept.size(), usb.size());
+    // The recording ends exactly where the card's frames ended.
+    EXPECT_TRUE(
+        std::equal(kept.begin(), kept.end(), usb.end() - static_cast<std::ptrdiff_t>(kept.size())));
+    EXPECT_GE(kept.size(), 44100u + 904u);
 }
 
 }  // namespace
