@@ -24,10 +24,11 @@ AlsaConfig& AlsaConfig::Capture(const std::string& name, unsigned channels,
 }
 
 AlsaConfig& AlsaConfig::Unpluggable(const std::string& name, unsigned channels,
-                                    const std::string& file) {
+                                    const std::string& file, long overrunAt) {
     text_ += "pcm_type.warblex_unpluggable { lib \"" WARBLEX_UNPLUGGABLE_PCM "\" }\n";
     text_ += "pcm." + name + " { type warblex_unpluggable file \"" + file + "\" channels " +
-             std::to_string(channels) + " hint { description \"" + name + "\" ioid Input } }\n";
+             std::to_string(channels) + " overrun_at " + std::to_string(overrunAt) +
+             " hint { description \"" + name + "\" ioid Input } }\n";
     return *this;
 }
 
@@ -47,6 +48,10 @@ std::string AlsaConfig::Install() const {
     std::ofstream(path) << text_;
     platform::SetEnvironmentVariable("ALSA_CONFIG_PATH", path);
     return path;
+}
+
+void LetFramesCome(const std::string& file) {
+    std::ofstream(file + ".go") << "go\n";
 }
 
 std::vector<uint8_t> RawBytes(const std::vector<int16_t>& samples) {

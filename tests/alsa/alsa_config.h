@@ -17,9 +17,11 @@ class AlsaConfig {
     // A capture (and playback) PCM `name` with exactly `channels` channels, reading `infile`.
     AlsaConfig& Capture(const std::string& name, unsigned channels, const std::string& infile);
     // A capture PCM `name` of `channels` channels that gives the frames of `file` as fast as
-    // they are read, then waits for more, and is unplugged (fails as a pulled-out card does)
-    // once `file` has been removed.
-    AlsaConfig& Unpluggable(const std::string& name, unsigned channels, const std::string& file);
+    // they are read once LetFramesCome(file) was called, then waits for more, and is unplugged
+    // (fails as a pulled-out card does) once `file` has been removed. With `overrunAt` >= 0 it
+    // reports one overrun once that many frames have been read.
+    AlsaConfig& Unpluggable(const std::string& name, unsigned channels, const std::string& file,
+                            long overrunAt = -1);
     // A playback (and capture) PCM `name` that writes what it plays into `outfile`.
     AlsaConfig& Playback(const std::string& name, const std::string& outfile);
     // Text added as it is (a broken configuration).
@@ -32,6 +34,9 @@ class AlsaConfig {
     std::string text_ = "pcm.null { type null }\n";
     unsigned nextWrapper_ = 0;
 };
+
+// Lets an Unpluggable PCM of `file` give its frames.
+void LetFramesCome(const std::string& file);
 
 // The raw bytes of 16-bit little-endian samples, and back.
 std::vector<uint8_t> RawBytes(const std::vector<int16_t>& samples);

@@ -303,14 +303,15 @@ TEST(AlsaCaptureTest, OpenStreamRefusesWhatTheDeviceCannotServe) {
     host->Close(*held);
 }
 
-// A card pulled out while it waits for audio: the frames it gave are all delivered, the last
-// block as far as it went, and the stream is told once that its device is gone.
+// A card that overruns once and is later pulled out while it waits for audio: the overrun is
+// reported and mended, the frames it gave are all delivered, the last block as far as it went,
+// and the stream is told once that its device is gone.
 TEST(AlsaCaptureTest, AnUnpluggedDeviceEndsItsStreamAfterItsLastFrames) {
     ScratchFolder folder;
     const size_t frames = 2 * kBlock + 904;
     const std::vector<int16_t> file = NumberedFrames(frames, 1);
     WriteRawSamples(folder.File("usb.raw"), file);
-    AlsaConfig(folder.Path()).Unpluggable("usbmic", 1, folder.File("usb.raw")).Install();
+    AlsaConfig(folder.Path()).Unpluggable("usbmic", 1, folder.File("usb.raw"), 3000).Install();
     auto host = LoadModule();
     const IoDeviceInfo* device = host->FindInput("usbmic");
     ASSERT_NE(device, nullptr);
@@ -320,19 +321,20 @@ TEST(AlsaCaptureTest, AnUnpluggedDeviceEndsItsStreamAfterItsLastFrames) {
     listener.Attach(*record, 2 * kBlock);
     ASSERT_EQ(host->Open(*record), IoOk);
     ASSERT_EQ(host->Start(*record), IoOk);
+    LetFramesCome(folder.File("usb.raw"));
     ASSERT_TRUE(listener.enough.Wait(10000));
 
     std::remove(folder.File("usb.raw").c_str());
     for (int i = 0; i < 1000; ++i) {
         std::lock_guard hold(listener.lock);
-        if (!listener.events.empty())
+        if (!listener.events.empty() && listener.events.back() == IoEventInputLost)
             break;
         platform::SleepMs(10);
     }
     EXPECT_EQ(host->Stop(*record), IoOk);
     host->Close(*record);
     std::lock_guard hold(listener.lock);
-    EXPECT_EQ(listener.events, (std::vector<int32_t>{IoEventInputLost}));
+    EXPECT_EQ(listener.events, (std::vector<int32_t>{IoEventInputOverrun, IoEventInputLost}));
     ASSERT_EQ(listener.samples.size(), file.size());
     EXPECT_EQ(listener.samples, file);
 }

@@ -5,8 +5,12 @@
  * file has been removed: the hardware pointer fails and the PCM refuses to be prepared again
  * with -ENODEV, as a USB sound card that was pulled out does.
  *
+ * With `overrun_at N` its hardware pointer reports one overrun once N frames have been read
+ * (no frame is lost by it). Frames come only once a file of the same name with ".go" added
+ * exists, so that a test can let them come when it is ready for them.
+ *
  *   pcm_type.warblex_unpluggable { lib "<path of this library>" }
- *   pcm.mic { type warblex_unpluggable file "<raw file>" channels 1 }
+ *   pcm.mic { type warblex_unpluggable file "<raw file>" channels 1 overrun_at 4096 }
  */
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
@@ -22,10 +26,12 @@
 typedef struct {
     snd_pcm_ioplug_t io;
     char* path;
+    char* goPath;
     int fd;
     int wake;            /* eventfd: readable while frames are ready */
     uint64_t fileFrames; /* frames the file holds */
     uint64_t delivered;  /* frames handed out so far */
+    long overrunAt;      /* frames after which one overrun is reported; -1: none */
 } Unpluggable;
 
 static int Present(const Unpluggable* pcm) {
@@ -54,7 +60,11 @@ static snd_pcm_sframes_t Pointer(snd_pcm_ioplug_t* io) {
     Unpluggable* pcm = io->private_data;
     if (!Present(pcm))
         return -ENODEV;
-    uint64_t left = pcm->fileFrames - pcm->delivered;
+    if (pcm->overrunAt >= 0 && pcm->delivered >= (uint64_t)pcm->overrunAt) {
+        pcm->overrunAt = -1;
+        return -EPIPE;
+    }
+    uint64_t left = access(pcm->goPath, F_OK) == 0 ? pcm->fileFrames - pcm->delivered : 0;
     uint64_t ready = left < io->period_size ? left : io->period_size;
     if (ready == 0) {
         uint64_t value = 0;
@@ -89,6 +99,7 @@ static int Close(snd_pcm_ioplug_t* io) {
     close(pcm->fd);
     close(pcm->wake);
     free(pcm->path);
+    free(pcm->goPath);
     free(pcm);
     return 0;
 }
@@ -123,6 +134,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(warblex_unpluggable) {
     (void)root;
     const char* path = NULL;
     long channels = 1;
+    long overrunAt = -1;
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf) {
         snd_config_t* entry = snd_config_iterator_entry(i);
@@ -134,6 +146,8 @@ SND_PCM_PLUGIN_DEFINE_FUNC(warblex_unpluggable) {
         if (strcmp(id, "file") == 0 && snd_config_get_string(entry, &path) == 0)
             continue;
         if (strcmp(id, "channels") == 0 && snd_config_get_integer(entry, &channels) == 0)
+            continue;
+        if (strcmp(id, "overrun_at") == 0 && snd_config_get_integer(entry, &overrunAt) == 0)
             continue;
         return -EINVAL;
     }
@@ -150,9 +164,19 @@ SND_PCM_PLUGIN_DEFINE_FUNC(warblex_unpluggable) {
         return -ENOMEM;
     }
     pcm->path = strdup(path);
+    pcm->goPath = malloc(strlen(path) + 4);
+    if (pcm->path == NULL || pcm->goPath == NULL) {
+        close(fd);
+        free(pcm->path);
+        free(pcm->goPath);
+        free(pcm);
+        return -ENOMEM;
+    }
+    strcat(strcpy(pcm->goPath, path), ".go");
     pcm->fd = fd;
     pcm->wake = eventfd(1, EFD_NONBLOCK | EFD_CLOEXEC);
     pcm->fileFrames = (uint64_t)info.st_size / (2u * (uint64_t)channels);
+    pcm->overrunAt = overrunAt;
     pcm->io.version = SND_PCM_IOPLUG_VERSION;
     pcm->io.name = "warblex unpluggable test PCM";
     pcm->io.callback = &kCallbacks;
@@ -164,6 +188,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(warblex_unpluggable) {
         close(fd);
         close(pcm->wake);
         free(pcm->path);
+        free(pcm->goPath);
         free(pcm);
         return err;
     }

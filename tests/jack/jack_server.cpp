@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/environment.h"
 #include "platform/thread.h"
@@ -17,7 +19,8 @@ extern char** environ;
 namespace jacktest {
 namespace {
 
-constexpr int kStartTries = 200;  // of 50 ms: 10 s for the server to come up
+constexpr int kAnswerTries = 200;   // of 50 ms: 10 s for the server to come up
+constexpr int kStartAttempts = 20;  // 500 ms apart
 
 bool ServerAnswers() {
     jack_status_t status{};
@@ -39,7 +42,11 @@ JackServer::JackServer() {
     platform::SetEnvironmentVariable("JACK_NO_AUDIO_RESERVATION", "1");
     jack_set_error_function(Quiet);
     jack_set_info_function(Quiet);
-    const std::string logPath = "/dev/null";
+    for (int attempt = 0; attempt < kStartAttempts && !Start(); ++attempt)
+        platform::SleepMs(500);
+}
+
+bool JackServer::Start() {
     std::vector<std::string> args = {
         "jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "44100",
         "-p",    "1024",          "-C", "2",   "-P", "2"};
@@ -49,43 +56,49 @@ JackServer::JackServer() {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         problem_ = "jackd cannot be run (is jackd2 installed?)";
-        return;
+        return true;  // no use trying again
     }
     pid_ = pid;
-    for (int i = 0; i < kStartTries; ++i) {
-        if (ServerAnswers())
-            return;
+    for (int i = 0; i < kAnswerTries; ++i) {
+        if (ServerAnswers()) {
+            problem_.clear();
+            return true;
+        }
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
             problem_ = "jackd -d dummy exited at once";
-            return;
+            return false;
         }
         platform::SleepMs(50);
     }
     Kill();
     problem_ = "jackd -d dummy did not answer within 10 s";
+    return true;
 }
 
 JackServer::~JackServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+    Kill();
+    // The semaphores of clients still connected when a server ends stay behind in /dev/shm,
+    // named after the server; this server's go with it.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+        const std::string file = entry.path().filename().string();
+        if (file.find("_" + name_ + "_") != std::string::npos)
+            std::filesystem::remove(entry.path(), error);
     }
 }
 
 void JackServer::Kill() {
     if (pid_ > 0) {
-        kill(pid_, SIGKILL);
+        kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;

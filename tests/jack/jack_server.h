@@ -11,7 +11,8 @@ namespace jacktest {
 // A JACK server of the test's own: `jackd --no-realtime -d dummy` at 44100 Hz under a name
 // unique to this process, which JACK_DEFAULT_SERVER names for every client of the process.
 // Started by the constructor and ended by the destructor; Running() is false (and Problem()
-// says why) where jackd cannot start here.
+// says why) where jackd cannot start here. A server that exits at once is started again for up
+// to 10 s: JACK runs at most 8 servers on a machine, and other tests' servers end soon.
 class JackServer {
   public:
     JackServer();
@@ -22,10 +23,15 @@ class JackServer {
     bool Running() const { return pid_ > 0; }
     const std::string& Problem() const { return problem_; }
     const std::string& Name() const { return name_; }
-    // Ends the server at once (SIGKILL), as a crash would.
+    // Ends the server now, as `kill` does (SIGTERM): its clients are told it is going. (A
+    // server ended with SIGKILL keeps its place in JACK's shared registry, which holds 8
+    // servers, so that after a few of them no server starts on the machine any more.)
     void Kill();
 
   private:
+    // One try; false when jackd exited at once (worth another).
+    bool Start();
+
     std::string name_;
     std::string problem_;
     int pid_ = -1;

@@ -1,6 +1,7 @@
 // Birds recorded by the engine through the staged wb_alsa and wb_jack modules: from ALSA PCMs
-// of a private configuration (the file plugin reading raw files) and from a JACK server of the
-// test's own, which goes away in the middle of a run.
+// of a private configuration (ALSA's file plugin, and a test plugin that reads a raw file when
+// told to and can be unplugged) and from a JACK server of the test's own, which goes away in
+// the middle of a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,7 +146,7 @@ TEST_F(AudioModulesEngineTest, AKeptRecordingHoldsItsPartOfTheRawFileByteForByte
         const std::string raw = (rowRoot / "in.raw").string();
         alsatest::WriteRawSamples(raw, frames);
         alsatest::AlsaConfig(rowRoot.string() + "/")
-            .Capture(row.device, row.channels, raw)
+            .Unpluggable(row.device, row.channels, raw)
             .Install();
         LoadModules();
         std::vector<std::unique_ptr<testing::TestBird>> birds;
@@ -156,6 +157,9 @@ TEST_F(AudioModulesEngineTest, AKeptRecordingHoldsItsPartOfTheRawFileByteForByte
             SelectInput(*birds.back(), alsa, row.device, static_cast<uint16_t>(c));
         }
         ASSERT_TRUE(engine->Start());
+        // A PCM that gives its frames as fast as they are read would give the whole file
+        // before the engine lets blocks through to the birds; this one waits to be told.
+        alsatest::LetFramesCome(raw);
         ASSERT_TRUE(PumpFor([&] {
             return std::all_of(birds.begin(), birds.end(), [](const auto& b) {
                 return b->Count(BirdEvent::RecordingStopped) >= 1;
@@ -223,14 +227,16 @@ TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBird
     const std::vector<int16_t> kept = testing::ReadWithSndfile(files.front()).samples;
     EXPECT_EQ(kept.size() * 2, jackBytes);
     ASSERT_FALSE(kept.empty());
-    size_t at = static_cast<size_t>(kept.front() - 10000);
+    const auto first = std::find(ramp.begin(), ramp.end(), kept.front());
+    ASSERT_NE(first, ramp.end());
+    size_t at = static_cast<size_t>(first - ramp.begin());
     for (size_t i = 0; i < kept.size(); ++i, at = (at + 1) % ramp.size())
         ASSERT_EQ(kept[i], ramp[at]) << "sample " << i;
 }
 
-// A sound card pulled out during a recording (its file removed while it waits for audio): the
-// recording is kept with every frame the card gave, to the end of the file, and the bird on
-// the other card records on.
+// A sound card that overruns once, then is pulled out during a recording (its file removed
+// while it waits for audio): the overrun is a status line, the recording is kept with every
+// frame the card gave, to the end of the file, and the bird on the other card records on.
 TEST_F(AudioModulesEngineTest, AnUnpluggedCardEndsItsBirdWithTheWholeRecordingAndTheOtherRunsOn) {
     std::vector<int16_t> usb(8820, 0);
     for (unsigned i = 0; i < 44100 + 904; ++i)
@@ -240,7 +246,7 @@ TEST_F(AudioModulesEngineTest, AnUnpluggedCardEndsItsBirdWithTheWholeRecordingAn
     alsatest::WriteRawSamples(usbRaw, usb);
     alsatest::WriteRawSamples(micRaw, BurstBetweenSilences(0));
     alsatest::AlsaConfig(root.string() + "/")
-        .Unpluggable("usbmic", 1, usbRaw)
+        .Unpluggable("usbmic", 1, usbRaw, 20000)
         .Capture("mic", 1, micRaw)
         .Install();
     LoadModules();
@@ -251,13 +257,22 @@ TEST_F(AudioModulesEngineTest, AnUnpluggedCardEndsItsBirdWithTheWholeRecordingAn
     SelectInput(usbBird, alsa, "usbmic", 0);
     SelectInput(micBird, alsa, "mic", 0);
     ASSERT_TRUE(engine->Start());
+    // The card's frames come once the engine lets blocks through to the birds.
+    alsatest::LetFramesCome(usbRaw);
     // Every whole block of the file has arrived; the card holds the rest of the last one.
     const uint64_t wholeBlocksBytes = usb.size() / 2048 * 2048 * 2;
     ASSERT_TRUE(PumpFor([&] {
         return usbBird.bird.Statistics().bytesProcessed.load() == wholeBlocksBytes &&
                usbBird.Count(BirdEvent::RecordingStarted) == 1;
-    }));
+    })) << usbBird.bird.Statistics().bytesProcessed.load()
+        << " of " << wholeBlocksBytes << ", " << usbBird.Count(BirdEvent::RecordingStarted)
+        << " started";
 
+    engine->ReportInputEvents();
+    EXPECT_NE(
+        usbBird.Status().find("input overrun on usbmic: samples were lost (1 overrun so far)"),
+        std::string::npos)
+        << usbBird.Status();
     std::filesystem::remove(usbRaw);
     ExpectInputLostAndOtherRunsOn(usbBird, micBird, "usbmic");
     engine->Stop();
