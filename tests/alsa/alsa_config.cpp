@@ -1,9 +1,11 @@
 #include "alsa_config.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/environment.h"
+#include "platform/thread.h"
 
 namespace alsatest {
 
@@ -52,6 +54,15 @@ std::string AlsaConfig::Install() const {
 
 void LetFramesCome(const std::string& file) {
     std::ofstream(file + ".go") << "go\n";
+}
+
+bool WaitUntilDrained(const std::string& file) {
+    for (int i = 0; i < 1000; ++i) {
+        if (std::filesystem::exists(file + ".drained"))
+            return true;
+        platform::SleepMs(10);
+    }
+    return false;
 }
 
 std::vector<uint8_t> RawBytes(const std::vector<int16_t>& samples) {

@@ -37,6 +37,8 @@ class AlsaConfig {
 
 // Lets an Unpluggable PCM of `file` give its frames.
 void LetFramesCome(const std::string& file);
+// Waits until an Unpluggable PCM of `file` has given all its frames; false after 10 s.
+bool WaitUntilDrained(const std::string& file);
 
 // The raw bytes of 16-bit little-endian samples, and back.
 std::vector<uint8_t> RawBytes(const std::vector<int16_t>& samples);

@@ -323,6 +323,7 @@ TEST(AlsaCaptureTest, AnUnpluggedDeviceEndsItsStreamAfterItsLastFrames) {
     ASSERT_EQ(host->Start(*record), IoOk);
     LetFramesCome(folder.File("usb.raw"));
     ASSERT_TRUE(listener.enough.Wait(10000));
+    ASSERT_TRUE(WaitUntilDrained(folder.File("usb.raw")));
 
     std::remove(folder.File("usb.raw").c_str());
     for (int i = 0; i < 1000; ++i) {

@@ -7,7 +7,8 @@
  *
  * With `overrun_at N` its hardware pointer reports one overrun once N frames have been read
  * (no frame is lost by it). Frames come only once a file of the same name with ".go" added
- * exists, so that a test can let them come when it is ready for them.
+ * exists, so that a test can let them come when it is ready for them; once every frame has
+ * been read, the PCM makes a file of the same name with ".drained" added.
  *
  *   pcm_type.warblex_unpluggable { lib "<path of this library>" }
  *   pcm.mic { type warblex_unpluggable file "<raw file>" channels 1 overrun_at 4096 }
@@ -17,6 +18,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/eventfd.h>
@@ -91,6 +93,13 @@ static snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_ar
     }
     memset(data + done, 0, wanted - done);
     pcm->delivered += size;
+    if (pcm->delivered >= pcm->fileFrames) {
+        char drained[4096];
+        snprintf(drained, sizeof drained, "%s.drained", pcm->path);
+        int marker = open(drained, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (marker >= 0)
+            close(marker);
+    }
     return (snd_pcm_sframes_t)size;
 }
 

@@ -124,7 +124,7 @@ TEST(JackCaptureTest, APortsSamplesArriveInBlocksOf2048WithoutAGap) {
     REQUIRE_SERVER(server);
     const std::vector<int16_t> ramp = Ramp(30000);
     TestClient source("bird-source", TestClient::Role::Source, ramp);
-    ASSERT_TRUE(source.Open());
+    ASSERT_TRUE(source.Open()) << "JACK status " << source.OpenStatus();
     auto host = LoadModule();
     const IoDeviceInfo* device = host->FindInput(source.PortName());
     ASSERT_NE(device, nullptr);
@@ -159,7 +159,7 @@ TEST(JackCaptureTest, AServerThatGoesAwayEndsTheStreamAfterItsLastSamples) {
     REQUIRE_SERVER(server);
     const std::vector<int16_t> ramp = Ramp(30000);
     TestClient source("bird-source", TestClient::Role::Source, ramp);
-    ASSERT_TRUE(source.Open());
+    ASSERT_TRUE(source.Open()) << "JACK status " << source.OpenStatus();
     auto host = LoadModule();
     const IoDeviceInfo* device = host->FindInput(source.PortName());
     ASSERT_NE(device, nullptr);
@@ -206,7 +206,7 @@ TEST(JackPlaybackTest, TheStimulusReachesThePortSampleForSample) {
         stimulus[i] = static_cast<int16_t>(1 + (i * 7919) % 30000) * (i % 2 == 0 ? 1 : -1);
     nidaqtest::WriteWav16(folder.File("call.wav"), stimulus);
     TestClient sink("bird-ear", TestClient::Role::Sink, {}, 4 * 44100);
-    ASSERT_TRUE(sink.Open());
+    ASSERT_TRUE(sink.Open()) << "JACK status " << sink.OpenStatus();
     auto host = LoadModule();
     const IoDeviceInfo* device = host->FindOutput(sink.PortName());
     ASSERT_NE(device, nullptr);

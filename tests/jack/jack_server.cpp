@@ -47,9 +47,11 @@ JackServer::JackServer() {
 }
 
 bool JackServer::Start() {
+    // A client that does not answer within the timeout is thrown out by the server; without
+    // realtime scheduling, on a loaded machine, the default 500 ms is too short.
     std::vector<std::string> args = {
-        "jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "44100",
-        "-p",    "1024",          "-C", "2",   "-P", "2"};
+        "jackd", "--no-realtime", "-t", "10000", "-n", name_, "-d", "dummy",
+        "-r",    "44100",         "-p", "1024",  "-C", "2",   "-P", "2"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -110,8 +112,7 @@ TestClient::TestClient(const std::string& name, Role role, std::vector<int16_t> 
     : role_(role), sink_(capacity) {
     for (int16_t sample : samples)
         source_.push_back(static_cast<float>(sample) / 32768.0f);
-    jack_status_t status{};
-    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status_);
     if (client_ == nullptr)
         return;
     port_ =

@@ -51,6 +51,8 @@ class TestClient {
     TestClient& operator=(const TestClient&) = delete;
 
     bool Open() const { return client_ != nullptr; }
+    // JACK's status of the client's opening (why it failed).
+    int OpenStatus() const { return static_cast<int>(status_); }
     std::string PortName() const;
     // Sink: what arrived, in 16-bit units.
     std::vector<int16_t> Received() const;
@@ -63,6 +65,7 @@ class TestClient {
     size_t next_ = 0;
     std::vector<float> sink_;
     std::atomic<size_t> received_{0};
+    jack_status_t status_{};
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
 };

@@ -194,7 +194,7 @@ TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBird
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<int16_t>(10000 + i);
     jacktest::TestClient source("bird-source", jacktest::TestClient::Role::Source, ramp);
-    ASSERT_TRUE(source.Open());
+    ASSERT_TRUE(source.Open()) << "JACK status " << source.OpenStatus();
     const std::string raw = (root / "mic.raw").string();
     alsatest::WriteRawSamples(raw, BurstBetweenSilences(0));
     alsatest::AlsaConfig(root.string() + "/").Capture("mic", 1, raw).Install();
@@ -273,6 +273,7 @@ TEST_F(AudioModulesEngineTest, AnUnpluggedCardEndsItsBirdWithTheWholeRecordingAn
         usbBird.Status().find("input overrun on usbmic: samples were lost (1 overrun so far)"),
         std::string::npos)
         << usbBird.Status();
+    ASSERT_TRUE(alsatest::WaitUntilDrained(usbRaw));
     std::filesystem::remove(usbRaw);
     ExpectInputLostAndOtherRunsOn(usbBird, micBird, "usbmic");
     engine->Stop();
