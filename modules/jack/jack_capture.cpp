@@ -62,7 +62,8 @@ void JackCapture::DeliveryLoop() {
             got = 0;
             continue;
         }
-        const uint64_t lost = client_.LostSamples();
+        // Samples the ring had no room for, and cycles the server says went wrong.
+        const uint64_t lost = client_.LostSamples() + client_.Xruns();
         if (lost != lostReported) {
             lostReported = lost;
             fanOut_.Notify(IoEventInputOverrun);

@@ -17,7 +17,8 @@ namespace jackmod {
 // the port, whose process callback fills a ring that a thread of the module empties in blocks
 // of 2048 samples, converted from float to 16 bits.
 //
-// Samples the ring had no room for are reported as IoEventInputOverrun. When the server goes
+// Samples the ring had no room for, and the server's xruns (cycles in which audio was lost,
+// when the machine is too busy), are reported as IoEventInputOverrun. When the server goes
 // away, the samples still in the ring and the block begun are delivered, the stream is told
 // IoEventInputLost, and the thread ends.
 class JackCapture : public module_common::CaptureBase {

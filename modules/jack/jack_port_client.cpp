@@ -26,6 +26,7 @@ bool JackPortClient::Open(const std::string& clientName, Role role, const std::s
     gone_.store(false);
     flush_.store(false);
     lost_.store(0);
+    xruns_.store(0);
     jack_status_t status{};
     client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
     if (client_ == nullptr)
@@ -40,6 +41,7 @@ bool JackPortClient::Open(const std::string& clientName, Role role, const std::s
         return false;
     }
     jack_on_shutdown(client_, &JackPortClient::Shutdown, this);
+    jack_set_xrun_callback(client_, &JackPortClient::Xrun, this);
     if (jack_activate(client_) != 0) {
         Close();
         return false;
@@ -116,6 +118,11 @@ int JackPortClient::Process(jack_nframes_t frames, void* self) {
     const size_t read = jack_ringbuffer_read(client->ring_, reinterpret_cast<char*>(buffer),
                                              std::min(bytes, ready));
     std::memset(reinterpret_cast<char*>(buffer) + read, 0, bytes - read);
+    return 0;
+}
+
+int JackPortClient::Xrun(void* self) {
+    static_cast<JackPortClient*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 

@@ -51,10 +51,14 @@ class JackPortClient {
     bool Gone() const { return gone_.load(); }
     // Capture: samples lost because the ring was full, since Open.
     uint64_t LostSamples() const { return lost_.load(std::memory_order_relaxed); }
+    // Xruns the server reported since Open: cycles in which some client (this one, when the
+    // machine is too busy) was not run in time, and audio was lost.
+    uint64_t Xruns() const { return xruns_.load(std::memory_order_relaxed); }
 
   private:
     static int Process(jack_nframes_t frames, void* self);
     static void Shutdown(void* self);
+    static int Xrun(void* self);
 
     Role role_ = Role::Capture;
     jack_client_t* client_ = nullptr;
@@ -63,6 +67,7 @@ class JackPortClient {
     std::atomic<bool> gone_{false};
     std::atomic<bool> flush_{false};
     std::atomic<uint64_t> lost_{0};
+    std::atomic<uint64_t> xruns_{0};
 };
 
 }  // namespace jackmod

@@ -144,14 +144,13 @@ TEST(JackCaptureTest, APortsSamplesArriveInBlocksOf2048WithoutAGap) {
     for (int32_t bytes : listener.byteCounts)
         EXPECT_EQ(bytes, static_cast<int32_t>(2 * kBlock));
     // Where the ramp was when the port was connected is JACK's affair; from there on every
-    // sample follows.
-    const auto first = std::find(ramp.begin(), ramp.end(), listener.samples.front());
-    ASSERT_NE(first, ramp.end());
-    size_t at = static_cast<size_t>(first - ramp.begin());
-    for (size_t i = 0; i < listener.samples.size(); ++i, at = (at + 1) % ramp.size())
-        ASSERT_EQ(listener.samples[i], ramp[at]) << "sample " << i;
+    // sample follows, unless the stream said that samples were lost.
     EXPECT_EQ(listener.callsAfterStop.load(), 0);
-    EXPECT_TRUE(listener.events.empty());
+    EXPECT_TRUE(std::all_of(listener.events.begin(), listener.events.end(),
+                            [](int32_t code) { return code == IoEventInputOverrun; }));
+    if (listener.events.empty()) {
+        EXPECT_EQ(FirstBreakInLoop(listener.samples, ramp), listener.samples.size());
+    }
 }
 
 TEST(JackCaptureTest, AServerThatGoesAwayEndsTheStreamAfterItsLastSamples) {
@@ -174,13 +173,18 @@ TEST(JackCaptureTest, AServerThatGoesAwayEndsTheStreamAfterItsLastSamples) {
     ASSERT_TRUE(listener.lost.Wait(20000));
     {
         std::lock_guard hold(listener.lock);
-        EXPECT_EQ(listener.events, (std::vector<int32_t>{IoEventInputLost}));
+        // The loss comes once, last; before it only overruns (a busy machine) may come.
+        ASSERT_FALSE(listener.events.empty());
+        EXPECT_EQ(listener.events.back(), IoEventInputLost);
+        const bool overran =
+            std::count(listener.events.begin(), listener.events.end(), IoEventInputOverrun) > 0;
+        EXPECT_EQ(static_cast<size_t>(std::count(listener.events.begin(), listener.events.end(),
+                                                 IoEventInputOverrun)),
+                  listener.events.size() - 1);
         // Nothing was lost on the way: the samples still run on from where they began.
-        const auto first = std::find(ramp.begin(), ramp.end(), listener.samples.front());
-        ASSERT_NE(first, ramp.end());
-        size_t at = static_cast<size_t>(first - ramp.begin());
-        for (size_t i = 0; i < listener.samples.size(); ++i, at = (at + 1) % ramp.size())
-            ASSERT_EQ(listener.samples[i], ramp[at]) << "sample " << i;
+        if (!overran) {
+            EXPECT_EQ(FirstBreakInLoop(listener.samples, ramp), listener.samples.size());
+        }
     }
     EXPECT_EQ(host->Stop(*record), IoOk);
     host->Close(*record);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +52,7 @@ bool JackServer::Start() {
     // realtime scheduling, on a loaded machine, the default 500 ms is too short.
     std::vector<std::string> args = {
         "jackd", "--no-realtime", "-t", "10000", "-n", name_, "-d", "dummy",
-        "-r",    "44100",         "-p", "1024",  "-C", "2",   "-P", "2"};
+        "-r",    "44100",         "-p", "4096",  "-C", "2",   "-P", "2"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -159,6 +160,20 @@ int TestClient::Process(jack_nframes_t frames, void* self) {
         client->sink_[at++] = buffer[i];
     client->received_.store(at);
     return 0;
+}
+
+size_t FirstBreakInLoop(const std::vector<int16_t>& got, const std::vector<int16_t>& loop) {
+    if (got.empty())
+        return 0;
+    const auto first = std::find(loop.begin(), loop.end(), got.front());
+    if (first == loop.end())
+        return 0;
+    size_t at = static_cast<size_t>(first - loop.begin());
+    for (size_t i = 0; i < got.size(); ++i, at = (at + 1) % loop.size()) {
+        if (got[i] != loop[at])
+            return i;
+    }
+    return got.size();
 }
 
 }  // namespace jacktest

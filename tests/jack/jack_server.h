@@ -70,4 +70,9 @@ class TestClient {
     jack_port_t* port_ = nullptr;
 };
 
+// The index of the first sample of `got` that does not continue `loop` (played over and over)
+// from where `got` begins in it; got.size() when every one does, 0 when `got` does not begin
+// with a sample of the loop.
+size_t FirstBreakInLoop(const std::vector<int16_t>& got, const std::vector<int16_t>& loop);
+
 }  // namespace jacktest

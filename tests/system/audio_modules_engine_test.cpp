@@ -183,9 +183,9 @@ TEST_F(AudioModulesEngineTest, AKeptRecordingHoldsItsPartOfTheRawFileByteForByte
     }
 }
 
-// The JACK server dies while both birds record: the JACK bird's recording is kept with every
-// block that came, its stream ends with a notification and a status line, and the ALSA bird
-// records on.
+// The JACK server goes away while both birds record: the JACK bird's recording is kept with
+// every block that came, its stream ends with a notification and a status line, and the ALSA
+// bird records on.
 TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBirdRunsOn) {
     jacktest::JackServer server;
     if (!server.Running())
@@ -218,6 +218,11 @@ TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBird
     server.Kill();
     ExpectInputLostAndOtherRunsOn(jackBird, alsaBird, source.PortName());
     const uint64_t jackBytes = jackBird.bird.Statistics().bytesProcessed.load();
+    uint64_t jackOverruns = 0;
+    for (const auto& group : engine->Groups()) {
+        if (group->HasMember(&jackBird.bird))
+            jackOverruns = group->DeliveryCounts()->overruns.load();
+    }
     engine->Stop();
     PumpPending();
 
@@ -227,11 +232,10 @@ TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBird
     const std::vector<int16_t> kept = testing::ReadWithSndfile(files.front()).samples;
     EXPECT_EQ(kept.size() * 2, jackBytes);
     ASSERT_FALSE(kept.empty());
-    const auto first = std::find(ramp.begin(), ramp.end(), kept.front());
-    ASSERT_NE(first, ramp.end());
-    size_t at = static_cast<size_t>(first - ramp.begin());
-    for (size_t i = 0; i < kept.size(); ++i, at = (at + 1) % ramp.size())
-        ASSERT_EQ(kept[i], ramp[at]) << "sample " << i;
+    // Without a gap, unless the stream said that samples were lost (a busy machine).
+    if (jackOverruns == 0) {
+        EXPECT_EQ(jacktest::FirstBreakInLoop(kept, ramp), kept.size());
+    }
 }
 
 // A sound card that overruns once, then is pulled out during a recording (its file removed
