@@ -239,7 +239,7 @@ TEST_F(AudioModulesEngineTest, AJackServerThatGoesAwayEndsItsBirdAndTheOtherBird
 }
 
 // A sound card that overruns once, then is pulled out during a recording (its file removed
-// while it waits for audio): the overrun is a status line, the recording is kept with every
+// while it waits for audio): the overrun is counted and told, the recording is kept with every
 // frame the card gave, to the end of the file, and the bird on the other card records on.
 TEST_F(AudioModulesEngineTest, AnUnpluggedCardEndsItsBirdWithTheWholeRecordingAndTheOtherRunsOn) {
     std::vector<int16_t> usb(8820, 0);
@@ -272,16 +272,16 @@ TEST_F(AudioModulesEngineTest, AnUnpluggedCardEndsItsBirdWithTheWholeRecordingAn
         << " of " << wholeBlocksBytes << ", " << usbBird.Count(BirdEvent::RecordingStarted)
         << " started";
 
-    engine->ReportInputEvents();
-    EXPECT_NE(
-        usbBird.Status().find("input overrun on usbmic: samples were lost (1 overrun so far)"),
-        std::string::npos)
-        << usbBird.Status();
     ASSERT_TRUE(alsatest::WaitUntilDrained(usbRaw));
     std::filesystem::remove(usbRaw);
     ExpectInputLostAndOtherRunsOn(usbBird, micBird, "usbmic");
     engine->Stop();
     PumpPending();
+    // The stop tells the bird of the overrun.
+    EXPECT_NE(usbBird.Status().find("audio lost: 0 failed read(s), 1 overrun(s)"),
+              std::string::npos)
+        << usbBird.Status();
+    EXPECT_EQ(micBird.Status().find("audio lost:"), std::string::npos) << micBird.Status();
 
     const std::vector<fs::path> files = testing::FilesIn(usbBird.completed);
     ASSERT_EQ(files.size(), 1u);
