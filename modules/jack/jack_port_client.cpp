@@ -1,20 +1,8 @@
 #include "modules/jack/jack_port_client.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace jackmod {
-namespace {
-
-constexpr size_t kSampleBytes = sizeof(float);
-
-// Whole samples only: the ring counts bytes.
-size_t WholeSamples(size_t bytes) {
-    return bytes / kSampleBytes;
-}
-
-}  // namespace
-
 JackPortClient::~JackPortClient() {
     Close();
 }
@@ -34,8 +22,8 @@ bool JackPortClient::Open(const std::string& clientName, Role role, const std::s
     const bool capture = role == Role::Capture;
     port_ = jack_port_register(client_, capture ? "in" : "out", JACK_DEFAULT_AUDIO_TYPE,
                                capture ? JackPortIsInput : JackPortIsOutput, 0);
-    ring_ = jack_ringbuffer_create(ringSamples * kSampleBytes + 1);
-    if (port_ == nullptr || ring_ == nullptr ||
+    ring_ = std::make_unique<SampleRing>(ringSamples);
+    if (port_ == nullptr ||
         jack_set_process_callback(client_, &JackPortClient::Process, this) != 0) {
         Close();
         return false;
@@ -65,59 +53,43 @@ void JackPortClient::Close() {
         client_ = nullptr;
         port_ = nullptr;
     }
-    if (ring_ != nullptr) {
-        jack_ringbuffer_free(ring_);
-        ring_ = nullptr;
-    }
+    ring_.reset();
 }
 
 size_t JackPortClient::Available() const {
     if (ring_ == nullptr)
         return 0;
-    return WholeSamples(role_ == Role::Capture ? jack_ringbuffer_read_space(ring_)
-                                               : jack_ringbuffer_write_space(ring_));
+    return role_ == Role::Capture ? ring_->ReadSpace() : ring_->WriteSpace();
 }
 
 size_t JackPortClient::Take(float* samples, size_t count) {
-    const size_t n = std::min(count, Available());
-    if (n == 0)
-        return 0;
-    return WholeSamples(
-        jack_ringbuffer_read(ring_, reinterpret_cast<char*>(samples), n * kSampleBytes));
+    return ring_ != nullptr ? ring_->Read(samples, count) : 0;
 }
 
 size_t JackPortClient::Put(const float* samples, size_t count) {
-    const size_t n = std::min(count, Available());
-    if (n == 0)
-        return 0;
-    return WholeSamples(
-        jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(samples), n * kSampleBytes));
+    return ring_ != nullptr ? ring_->Write(samples, count) : 0;
 }
 
 bool JackPortClient::Drained() const {
-    return ring_ == nullptr || (jack_ringbuffer_read_space(ring_) < kSampleBytes && !flush_.load());
+    return ring_ == nullptr || (ring_->ReadSpace() == 0 && !flush_.load());
 }
 
 int JackPortClient::Process(jack_nframes_t frames, void* self) {
     auto* client = static_cast<JackPortClient*>(self);
     auto* buffer = static_cast<float*>(jack_port_get_buffer(client->port_, frames));
-    const size_t bytes = frames * kSampleBytes;
+    SampleRing& ring = *client->ring_;
     if (client->role_ == Role::Capture) {
-        const size_t room = WholeSamples(jack_ringbuffer_write_space(client->ring_)) * kSampleBytes;
-        const size_t written = jack_ringbuffer_write(
-            client->ring_, reinterpret_cast<const char*>(buffer), std::min(bytes, room));
-        if (written < bytes)
-            client->lost_.fetch_add(WholeSamples(bytes - written), std::memory_order_relaxed);
+        const size_t written = ring.Write(buffer, frames);
+        if (written < frames)
+            client->lost_.fetch_add(frames - written, std::memory_order_relaxed);
         return 0;
     }
     if (client->flush_.load()) {
-        jack_ringbuffer_read_advance(client->ring_, jack_ringbuffer_read_space(client->ring_));
+        ring.Read(nullptr, ring.ReadSpace());
         client->flush_.store(false);
     }
-    const size_t ready = WholeSamples(jack_ringbuffer_read_space(client->ring_)) * kSampleBytes;
-    const size_t read = jack_ringbuffer_read(client->ring_, reinterpret_cast<char*>(buffer),
-                                             std::min(bytes, ready));
-    std::memset(reinterpret_cast<char*>(buffer) + read, 0, bytes - read);
+    const size_t read = ring.Read(buffer, frames);
+    std::fill(buffer + read, buffer + frames, 0.0f);
     return 0;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <jack/jack.h>
-#include <jack/ringbuffer.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "modules/jack/sample_ring.h"
 
 namespace jackmod {
 
@@ -63,7 +65,7 @@ class JackPortClient {
     Role role_ = Role::Capture;
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
-    jack_ringbuffer_t* ring_ = nullptr;
+    std::unique_ptr<SampleRing> ring_;
     std::atomic<bool> gone_{false};
     std::atomic<bool> flush_{false};
     std::atomic<uint64_t> lost_{0};

@@ -17,6 +17,14 @@
 
 extern char** environ;
 
+// JACK hands the audio of a port from the client that writes it to the clients that read it
+// within one cycle, ordered by its own semaphores in shared memory, which ThreadSanitizer does
+// not see. The test's clients run in the test's own process beside the module's, so each
+// cycle would look like a race between the test client and the module's process callback.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:jacktest::TestClient::Process\n";
+}
+
 namespace jacktest {
 namespace {
 
