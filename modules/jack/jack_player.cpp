@@ -36,6 +36,11 @@ void JackPlayer::EndSound(bool cancelled) {
         client_.Flush();
     while (!client_.Drained() && !client_.Gone())
         platform::SleepMs(kPollMs);
+    // The cycle that took the last samples hands them to the port's readers; once the next
+    // cycle has begun, they have been played.
+    const uint64_t drainedAt = client_.Cycles();
+    while (client_.Cycles() < drainedAt + 2 && !client_.Gone())
+        platform::SleepMs(kPollMs);
 }
 
 void JackPlayer::CloseOutput() {

@@ -15,6 +15,7 @@ bool JackPortClient::Open(const std::string& clientName, Role role, const std::s
     flush_.store(false);
     lost_.store(0);
     xruns_.store(0);
+    cycles_.store(0);
     jack_status_t status{};
     client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
     if (client_ == nullptr)
@@ -90,6 +91,7 @@ int JackPortClient::Process(jack_nframes_t frames, void* self) {
     }
     const size_t read = ring.Read(buffer, frames);
     std::fill(buffer + read, buffer + frames, 0.0f);
+    client->cycles_.fetch_add(1, std::memory_order_release);
     return 0;
 }
 

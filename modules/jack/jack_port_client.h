@@ -47,6 +47,8 @@ class JackPortClient {
     size_t Put(const float* samples, size_t count);
     // Playback: the ring has been played to its end.
     bool Drained() const;
+    // Process cycles run since Open.
+    uint64_t Cycles() const { return cycles_.load(std::memory_order_acquire); }
     // Playback: empties the ring at the next process cycle (a cancelled sound).
     void Flush() { flush_.store(true); }
 
@@ -70,6 +72,7 @@ class JackPortClient {
     std::atomic<bool> flush_{false};
     std::atomic<uint64_t> lost_{0};
     std::atomic<uint64_t> xruns_{0};
+    std::atomic<uint64_t> cycles_{0};
 };
 
 }  // namespace jackmod

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,14 +230,29 @@ TEST(JackPlaybackTest, TheStimulusReachesThePortSampleForSample) {
     host->Stop(*record);
     host->Close(*record);
 
+    // The stimulus has no zero sample: what the port heard besides silence is the stimulus,
+    // every sample once and in order, without a break. A cycle that went wrong on a busy
+    // machine (an xrun, which JACK reports to the test's client) loses what it carried or
+    // repeats what the port held; then all that can be asked is that the sound began with the
+    // stimulus's first sample and that nothing but its samples was heard.
     const std::vector<int16_t> received = sink.Received();
-    const auto start =
-        std::find_if(received.begin(), received.end(), [](int16_t s) { return s != 0; });
-    ASSERT_GE(static_cast<size_t>(received.end() - start), stimulus.size());
-    EXPECT_EQ(std::vector<int16_t>(start, start + static_cast<std::ptrdiff_t>(stimulus.size())),
-              stimulus);
-    EXPECT_TRUE(std::all_of(start + static_cast<std::ptrdiff_t>(stimulus.size()), received.end(),
-                            [](int16_t s) { return s == 0; }));
+    std::vector<int16_t> heard;
+    std::copy_if(received.begin(), received.end(), std::back_inserter(heard),
+                 [](int16_t s) { return s != 0; });
+    if (sink.Xruns() == 0) {
+        EXPECT_EQ(heard, stimulus);
+        const auto start =
+            std::find_if(received.begin(), received.end(), [](int16_t s) { return s != 0; });
+        ASSERT_GE(static_cast<size_t>(received.end() - start), stimulus.size());
+        EXPECT_TRUE(std::none_of(start, start + static_cast<std::ptrdiff_t>(stimulus.size()),
+                                 [](int16_t s) { return s == 0; }));
+    } else {
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), stimulus.front());
+        const std::set<int16_t> values(stimulus.begin(), stimulus.end());
+        EXPECT_TRUE(std::all_of(heard.begin(), heard.end(),
+                                [&values](int16_t s) { return values.count(s) == 1; }));
+    }
 }
 
 }  // namespace

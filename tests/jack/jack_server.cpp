@@ -128,6 +128,7 @@ TestClient::TestClient(const std::string& name, Role role, std::vector<int16_t> 
         jack_port_register(client_, role == Role::Source ? "out" : "in", JACK_DEFAULT_AUDIO_TYPE,
                            role == Role::Source ? JackPortIsOutput : JackPortIsInput, 0);
     jack_set_process_callback(client_, &TestClient::Process, this);
+    jack_set_xrun_callback(client_, &TestClient::Xrun, this);
     if (port_ == nullptr || jack_activate(client_) != 0) {
         jack_client_close(client_);
         client_ = nullptr;
@@ -151,6 +152,11 @@ std::vector<int16_t> TestClient::Received() const {
     for (size_t i = 0; i < count; ++i)
         samples.push_back(static_cast<int16_t>(sink_[i] * 32768.0f));
     return samples;
+}
+
+int TestClient::Xrun(void* self) {
+    static_cast<TestClient*>(self)->xruns_.fetch_add(1);
+    return 0;
 }
 
 int TestClient::Process(jack_nframes_t frames, void* self) {

@@ -56,15 +56,19 @@ class TestClient {
     std::string PortName() const;
     // Sink: what arrived, in 16-bit units.
     std::vector<int16_t> Received() const;
+    // Xruns the server reported to this client: cycles that went wrong on a busy machine.
+    int Xruns() const { return xruns_.load(); }
 
   private:
     static int Process(jack_nframes_t frames, void* self);
+    static int Xrun(void* self);
 
     Role role_;
     std::vector<float> source_;
     size_t next_ = 0;
     std::vector<float> sink_;
     std::atomic<size_t> received_{0};
+    std::atomic<int> xruns_{0};
     jack_status_t status_{};
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
