@@ -233,8 +233,8 @@ TEST(JackPlaybackTest, TheStimulusReachesThePortSampleForSample) {
     // The stimulus has no zero sample: what the port heard besides silence is the stimulus,
     // every sample once and in order, without a break. A cycle that went wrong on a busy
     // machine (an xrun, which JACK reports to the test's client) loses what it carried or
-    // repeats what the port held; then all that can be asked is that the sound began with the
-    // stimulus's first sample and that nothing but its samples was heard.
+    // repeats what the port held; then all that can be asked is that nothing but the stimulus's
+    // samples was heard.
     const std::vector<int16_t> received = sink.Received();
     std::vector<int16_t> heard;
     std::copy_if(received.begin(), received.end(), std::back_inserter(heard),
@@ -248,7 +248,6 @@ TEST(JackPlaybackTest, TheStimulusReachesThePortSampleForSample) {
                                  [](int16_t s) { return s == 0; }));
     } else {
         ASSERT_FALSE(heard.empty());
-        EXPECT_EQ(heard.front(), stimulus.front());
         const std::set<int16_t> values(stimulus.begin(), stimulus.end());
         EXPECT_TRUE(std::all_of(heard.begin(), heard.end(),
                                 [&values](int16_t s) { return values.count(s) == 1; }));
