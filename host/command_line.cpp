@@ -128,7 +128,13 @@ int RunCommandLine(int argc, char** argv) {
         "Disk guard: while a folder a bird writes has less free space than the session's\n"
         "MinFreeMegabytes (default 200, 0 turns it off), the bird starts no new recording.\n"
         "Audio lost (failed reads, overruns, blocks dropped at the gate, blocks not written)\n"
-        "is counted per bird and device in the summary. See docs/session.md.");
+        "is counted per bird and device in the summary.\n"
+        "Active hours: a session's ActiveHours (clock times, or times from sunrise and sunset at\n"
+        "its Location) limit when its birds may start recordings; --dry-run shows them for the\n"
+        "coming days. See docs/session.md.");
+    runCommand->add_flag("--dry-run", run.dryRun,
+                         "Check the session and show each bird and its active hours for the "
+                         "coming days; create and start nothing");
 
     double demoSeconds = 20;
     std::string demoFolder = "warblex-demo";
