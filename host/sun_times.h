@@ -21,8 +21,8 @@ struct SunEvents {
     bool downThroughout = false;  // ... or stayed down
 };
 
-// Finds the Sun's rise and set between `from` and `to` (Unix seconds, at most a few days
-// apart), to the second, from the Sun's positions that libnova computes.
+// Finds the Sun's rise and set between `from` and `to` (Unix seconds, a day or so apart), to
+// the second, from the Sun's places that libnova computes.
 SunEvents FindSunEvents(const Location& where, int64_t from, int64_t to);
 
 }  // namespace warblex::host
