@@ -166,6 +166,8 @@ SessionBird ReplaySpec(const SessionBird& bird, uint16_t channel) {
 std::string HowItDecides(const SessionBird& bird, const BirdSettings& settings) {
     if (!bird.master.empty())
         return "records when \"" + bird.master + "\" does";
+    if ((bird.mode & BirdMode::MonitorOnly) != 0)
+        return "MonitorOnly: a run writes none of these";
     return "PeakThreshold " + std::to_string(settings.PeakThreshold()) + ", PeakComparator " +
            std::to_string(settings.PeakComparator()) + ", PeakRecordDuration " +
            std::to_string(settings.PeakRecordDuration()) + " ms, RecordingCutOff " +
@@ -203,12 +205,7 @@ class ReplayRun {
         engine_.PostEngineEvent(started ? EngineEvent::Started : EngineEvent::NotStarted);
         DispatchPendingMessages();
         if (!started) {
-            err << "warblex: the engine did not start:\n";
-            for (const NotificationLog::Entry& entry : log_.Entries()) {
-                err << "  "
-                    << (entry.fromBird ? "bird \"" + ConsoleText(entry.bird) + "\"" : "engine")
-                    << " code " << entry.code << ": " << entry.text << "\n";
-            }
+            log_.ListStartFailure(err);
             return false;
         }
         for (const auto& bird : birds_) {
@@ -416,7 +413,9 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         const HostBird& bird = *run.Birds()[i];
         ReplayedBird replayedBird;
         replayedBird.name = bird.Name();
-        replayedBird.how = HowItDecides(specs[i], bird.Get().Settings());
+        replayedBird.how = HowItDecides(*replayed[i], bird.Get().Settings());
+        // A bird that only watches keeps nothing in a run, so nothing is written for it.
+        const bool writes = (replayed[i]->mode & BirdMode::MonitorOnly) == 0;
         replayedBird.source = &result.channels[i];
         int64_t streamStart = 0;
         if (!run.StreamStart(i, streamStart)) {
@@ -436,7 +435,7 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
             // Recordings of the silence before or after the file hold none of it.
             if (recording.end <= 0 || recording.start >= replayedBird.source->frames)
                 continue;
-            if (recording.kept && !options.keepFolder.empty() &&
+            if (recording.kept && writes && !options.keepFolder.empty() &&
                 !KeepRecording(options.keepFolder, bird.Name(), *replayedBird.source, recording,
                                error.message)) {
                 err << "warblex replay: " << ConsoleText(error.message) << "\n";
@@ -462,11 +461,8 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
     if (!options.summaryPath.empty()) {
         std::ostringstream json;
         WriteReplayJson(json, result);
-        std::string problem;
-        if (!WriteWholeFile(options.summaryPath, json.str(), problem)) {
-            err << "warblex: the summary was not written: " << ConsoleText(problem) << "\n";
+        if (!WriteSummaryFile(options.summaryPath, json.str(), err))
             problems = true;
-        }
     }
     return problems ? kRunWithErrors : kRunOk;
 }

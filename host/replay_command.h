@@ -28,9 +28,9 @@ struct ReplayOptions {
 // (DirectRecording), and slaves whose master is one of those; the files' channels, in order,
 // go to them in the session's order, one each. They run as the session sets them, but hear the
 // files instead of their inputs (at InputGain 1: the files hold what the birds heard), play no
-// sound, keep no ActiveHours and write nothing into the session's folders. After the end of the
-// longest file each bird hears silence long enough for a recording still open to end by its
-// own rule.
+// sound, keep no ActiveHours and write nothing into the session's folders (a MonitorOnly bird's
+// recordings are reported, never written). After the end of the longest file each bird hears
+// silence long enough for a recording still open to end by its own rule.
 //
 // Exit codes as for a run: 0 done, 1 the engine did not start, 2 a bad session, file or
 // option, 3 a replay that did not get through the whole of the files (stopped, stalled) or

@@ -316,15 +316,7 @@ class SessionRun {
         activeHours_.Finish();
     }
 
-    void ListStartFailure(std::ostream& err) const {
-        err << "warblex: the engine did not start:\n";
-        for (const NotificationLog::Entry& entry : log_.Entries()) {
-            err << "  "
-                << (entry.fromBird ? "bird \"" + ConsoleText(entry.bird) + "\""
-                                   : std::string("engine"))
-                << " code " << entry.code << ": " << entry.text << "\n";
-        }
-    }
+    void ListStartFailure(std::ostream& err) const { log_.ListStartFailure(err); }
 
     std::vector<BirdSummary> Summary() const {
         std::vector<BirdSummary> summary = SummariseBirds(birds_);
@@ -505,11 +497,8 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     if (!options.summaryPath.empty()) {
         std::ostringstream json;
         WriteSummaryJson(json, summary, devices);
-        std::string problem;
-        if (!WriteWholeFile(options.summaryPath, json.str(), problem)) {
-            err << "warblex: the summary was not written: " << ConsoleText(problem) << "\n";
+        if (!WriteSummaryFile(options.summaryPath, json.str(), err))
             problems = true;
-        }
     }
     return problems ? kRunWithErrors : kRunOk;
 }
