@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "fixture_config.h"
@@ -13,6 +13,18 @@ namespace hosttest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether `line` is `shape`, in which each 'd' stands for a digit.
+bool Fits(const std::string& line, const std::string& shape) {
+    if (line.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == 'd' ? !digit : line[i] != shape[i])
+            return false;
+    }
+    return true;
+}
 
 TEST(DryRun, ShowsEachBirdsWindowsForAWeekAndCreatesNothing) {
     fixture::ModuleFolder modules;
@@ -41,12 +53,11 @@ input = { module = "Fixture IO Module", device = "Stereo In", channel = "right" 
               std::string::npos)
         << out;
     // A day: the dawn window, then the night's, which ends the next day.
-    const std::regex day(
-        "      (\\d{4}-\\d\\d-\\d\\d)  \\d\\d:\\d\\d to \\d\\d:\\d\\d, 21:00 to 05:00 "
-        "\\((\\d{4}-\\d\\d-\\d\\d)\\)\n");
-    EXPECT_EQ(
-        std::distance(std::sregex_iterator(out.begin(), out.end(), day), std::sregex_iterator()), 7)
-        << out;
+    size_t days = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        days += Fits(line, "      dddd-dd-dd  dd:dd to dd:dd, 21:00 to 05:00 (dddd-dd-dd)") ? 1 : 0;
+    EXPECT_EQ(days, 7u) << out;
     EXPECT_NE(out.find("      now ("), std::string::npos) << out;
     EXPECT_NE(out.find("Wren: records when \"Robin\" does\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Beginning initialization sequence"), std::string::npos);
