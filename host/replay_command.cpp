@@ -315,6 +315,51 @@ bool KeepRecording(const std::string& keepFolder, const std::string& birdName,
                         recording.keptAs, problem);
 }
 
+// What bird `index` of the run made of its channel, in places of its file, into `result`;
+// its kept recordings written into `keepFolder` when one is given. False when a problem was
+// told on `err`.
+bool CollectRecordings(const ReplayRun& run, size_t index, const SessionBird& spec,
+                       const ReplayChannel& source, const std::vector<ReplayObserver::Told>& told,
+                       const std::string& keepFolder, ReplayResult& result, std::ostream& err) {
+    const HostBird& bird = *run.Birds()[index];
+    ReplayedBird replayed;
+    replayed.name = bird.Name();
+    replayed.how = HowItDecides(spec, bird.Get().Settings());
+    replayed.source = &source;
+    int64_t streamStart = 0;
+    if (!run.StreamStart(index, streamStart)) {
+        err << "warblex replay: bird \"" << ConsoleText(bird.Name())
+            << "\" heard no whole blocks; nothing to report\n";
+        result.birds.push_back(std::move(replayed));
+        return false;
+    }
+    // A bird that only watches keeps nothing in a run, so nothing is written for it.
+    const bool writes = !keepFolder.empty() && (spec.mode & BirdMode::MonitorOnly) == 0;
+    // The place of a sample the bird heard in its file: the task began the lead-in before.
+    const int64_t shift = streamStart - kLeadInSamples;
+    bool ok = true;
+    for (const ReplayObserver::Told& t : told) {
+        if (t.bird != &bird.Get())
+            continue;
+        ReplayedRecording recording;
+        recording.kept = t.kept;
+        recording.start = t.firstSample + shift;
+        recording.end = recording.start + static_cast<int64_t>(t.samples);
+        // Recordings of the silence before or after the file hold none of it.
+        if (recording.end <= 0 || recording.start >= source.frames)
+            continue;
+        std::string problem;
+        if (recording.kept && writes &&
+            !KeepRecording(keepFolder, bird.Name(), source, recording, problem)) {
+            err << "warblex replay: " << ConsoleText(problem) << "\n";
+            ok = false;
+        }
+        replayed.recordings.push_back(recording);
+    }
+    result.birds.push_back(std::move(replayed));
+    return ok;
+}
+
 }  // namespace
 
 int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
@@ -410,40 +455,9 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
     bool problems = !result.complete;
     const std::vector<ReplayObserver::Told> told = observer.Recordings();
     for (size_t i = 0; i < run.Birds().size(); ++i) {
-        const HostBird& bird = *run.Birds()[i];
-        ReplayedBird replayedBird;
-        replayedBird.name = bird.Name();
-        replayedBird.how = HowItDecides(*replayed[i], bird.Get().Settings());
-        // A bird that only watches keeps nothing in a run, so nothing is written for it.
-        const bool writes = (replayed[i]->mode & BirdMode::MonitorOnly) == 0;
-        replayedBird.source = &result.channels[i];
-        int64_t streamStart = 0;
-        if (!run.StreamStart(i, streamStart)) {
-            err << "warblex replay: bird \"" << ConsoleText(bird.Name())
-                << "\" heard no whole blocks; nothing to report\n";
+        if (!CollectRecordings(run, i, *replayed[i], result.channels[i], told, options.keepFolder,
+                               result, err))
             problems = true;
-        }
-        // The place of a sample the bird heard in its file: the task began the lead-in before.
-        const int64_t shift = streamStart - kLeadInSamples;
-        for (const ReplayObserver::Told& t : told) {
-            if (t.bird != &bird.Get())
-                continue;
-            ReplayedRecording recording;
-            recording.kept = t.kept;
-            recording.start = t.firstSample + shift;
-            recording.end = recording.start + static_cast<int64_t>(t.samples);
-            // Recordings of the silence before or after the file hold none of it.
-            if (recording.end <= 0 || recording.start >= replayedBird.source->frames)
-                continue;
-            if (recording.kept && writes && !options.keepFolder.empty() &&
-                !KeepRecording(options.keepFolder, bird.Name(), *replayedBird.source, recording,
-                               error.message)) {
-                err << "warblex replay: " << ConsoleText(error.message) << "\n";
-                problems = true;
-            }
-            replayedBird.recordings.push_back(recording);
-        }
-        result.birds.push_back(std::move(replayedBird));
     }
 
     char heading[160];
