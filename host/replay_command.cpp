@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 // The silence before the files, at a device's pace: the engine opens its gate within the first
 // of these reads, so the files begin on a block of the module's as they would in a run (the
 // lead-in is a whole number of wb_Nidaq's reads of 2048 samples).
-constexpr int64_t kLeadInSamples = 16 * 2048;
+constexpr int64_t kLeadInSamples = 8 * 2048;
 // A replay whose birds hear nothing for this long has stalled.
 constexpr double kStallSeconds = 10;
 

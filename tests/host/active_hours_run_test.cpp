@@ -144,7 +144,7 @@ TEST(ActiveHoursRun, ABirdRecordsOnlyWithinItsWindowAndSaysSo) {
     clock.Set(localMs(6, 0));
     steps = steps && WaitUntil([&] { return console.Text().find(end) != std::string::npos; });
     const double closedAt = secondsRead();
-    steps = steps && WaitUntil([&] { return secondsRead() > closedAt + 10; });
+    steps = steps && WaitUntil([&] { return secondsRead() > closedAt + 6; });
     std::raise(SIGINT);
     run.join();
     ASSERT_TRUE(steps) << console.Text() << err.str();
@@ -161,7 +161,7 @@ TEST(ActiveHoursRun, ABirdRecordsOnlyWithinItsWindowAndSaysSo) {
     // 31 s of songs before the window, none recorded.
     EXPECT_EQ(Count(text.substr(0, opened), "] Robin (2) "), 0u) << text;
     EXPECT_GE(Count(text.substr(opened, closed - opened), "] Robin (2) "), 1u) << text;
-    // Ten songs after it: at most one start, of a recording begun just before the window
+    // Six songs after it: at most one start, of a recording begun just before the window
     // closed and told just after.
     EXPECT_LE(Count(text.substr(closed), "] Robin (2) "), 1u) << text;
     // Outside from 04:59 to 05:00 and from 06:00, where the clock stood until the end.

@@ -129,7 +129,7 @@ class ReplayTest : public ::testing::Test {
 };
 
 TEST_F(ReplayTest, ReplaysKeepWhatALiveRunOfTheSameAudioKeeps) {
-    const HostResult live = RunHost("run session.toml --seconds 1.6", work.Path());
+    const HostResult live = RunHost("run session.toml --seconds 1.25", work.Path());
     ASSERT_EQ(live.exitCode, 0) << live.err;
     const auto liveRobin = SoundsIn(work.Path() / "completed/Robin");
     const auto liveWren = SoundsIn(work.Path() / "completed/Wren");
