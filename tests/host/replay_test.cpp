@@ -63,11 +63,13 @@ void WriteWav(const fs::path& path, const std::vector<std::vector<int16_t>>& cha
     sf_close(file);
 }
 
-// The sound of every WAV file under `folder` (a folder per bird), sorted, per bird folder.
+// The sound of every WAV file in `folder` (a bird's), sorted.
 std::vector<std::vector<int16_t>> SoundsIn(const fs::path& folder) {
     std::vector<std::vector<int16_t>> sounds;
     if (fs::exists(folder)) {
         for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() != ".wav")
+                continue;  // the recording log
             const warblex::testing::SndfileContents wav =
                 warblex::testing::ReadWithSndfile(entry.path());
             EXPECT_TRUE(wav.opened) << entry.path();
