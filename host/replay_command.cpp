@@ -333,6 +333,14 @@ bool CollectRecordings(const ReplayRun& run, size_t index, const SessionBird& sp
         result.birds.push_back(std::move(replayed));
         return false;
     }
+    if (streamStart > kLeadInSamples) {
+        // The gate opened only after the file had begun: the bird missed its first samples.
+        err << "warblex replay: bird \"" << ConsoleText(bird.Name()) << "\" missed the first "
+            << (streamStart - kLeadInSamples) << " samples of its file (the engine was slow to "
+            << "start); run the replay again\n";
+        result.birds.push_back(std::move(replayed));
+        return false;
+    }
     // A bird that only watches keeps nothing in a run, so nothing is written for it.
     const bool writes = !keepFolder.empty() && (spec.mode & BirdMode::MonitorOnly) == 0;
     // The place of a sample the bird heard in its file: the task began the lead-in before.

@@ -130,9 +130,32 @@ class ReplayTest : public ::testing::Test {
     TempFolder work;
 };
 
+// The seconds of audio the bird that heard least of a run heard, from its summary.
+double LeastHeard(const fs::path& summaryPath) {
+    JsonValue summary;
+    if (!ParseJson(ReadFile(summaryPath), summary))
+        return 0;
+    double least = 1e9;
+    for (const JsonValue& bird : summary["birds"].items)
+        least = std::min(least, bird["seconds_processed"].number);
+    return least;
+}
+
 TEST_F(ReplayTest, ReplaysKeepWhatALiveRunOfTheSameAudioKeeps) {
-    const HostResult live = RunHost("run session.toml --seconds 1.25", work.Path());
-    ASSERT_EQ(live.exitCode, 0) << live.err;
+    // The live run must hear the files and the silence in which the last recording ends, 9 s
+    // of audio (its 8.1 s and a margin): at eight times real time 1.4 s are enough, unless the
+    // machine (a sanitizer build) cannot keep up; then it runs again for longer.
+    HostResult live;
+    for (const char* seconds : {"1.4", "5", "20"}) {
+        fs::remove_all(work.Path() / "temp");
+        fs::remove_all(work.Path() / "completed");
+        live = RunHost(std::string("run session.toml --summary live.json --seconds ") + seconds,
+                       work.Path());
+        ASSERT_EQ(live.exitCode, 0) << live.err;
+        if (LeastHeard(work.Path() / "live.json") >= 9)
+            break;
+    }
+    ASSERT_GE(LeastHeard(work.Path() / "live.json"), 9) << live.out;
     const auto liveRobin = SoundsIn(work.Path() / "completed/Robin");
     const auto liveWren = SoundsIn(work.Path() / "completed/Wren");
     ASSERT_EQ(liveRobin.size(), 3u) << live.out;
