@@ -442,8 +442,8 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     if (!PlanBirds(session, plans, error))
         return bad(error);
     if (options.dryRun) {
-        PrintDryRun(session, plans,
-                    options.clock != nullptr ? *options.clock : SystemWallClock(), out);
+        PrintDryRun(session, plans, options.clock != nullptr ? *options.clock : SystemWallClock(),
+                    out);
         return kRunOk;
     }
     if (!CreateFolders(plans, options, error))
