@@ -8,6 +8,7 @@
 #include "birds/bird_statistics.h"
 #include "birds/control_links.h"
 #include "birds/notifications.h"
+#include "birds/recording_observer.h"
 
 class IoStream;
 
@@ -103,11 +104,29 @@ class Bird {
     // blocks; any thread.
     void PostBirdEvent(BirdEvent code) const;
 
-    // While held (a folder of the bird is short of space), the bird's recorders start no new
-    // recording; one already open goes on to its end. Set by whoever watches the disk, read
-    // by the recorders on their audio threads; any thread.
-    void HoldNewRecordings(bool held) { newRecordingsHeld_.store(held, std::memory_order_relaxed); }
-    bool NewRecordingsHeld() const { return newRecordingsHeld_.load(std::memory_order_relaxed); }
+    // While held for any reason (a folder of the bird short of space, the bird outside its
+    // active hours), the bird's recorders start no new recording; one already open goes on to
+    // its end. Each holder uses a bit of its own as `reason`, so that one letting go does not
+    // free a bird another still holds. Set by the watchers on the host's thread, read by the
+    // recorders on their audio threads; any thread.
+    void HoldNewRecordings(uint32_t reason, bool held) {
+        if (held)
+            newRecordingsHeld_.fetch_or(reason, std::memory_order_relaxed);
+        else
+            newRecordingsHeld_.fetch_and(~reason, std::memory_order_relaxed);
+    }
+    bool NewRecordingsHeld() const {
+        return newRecordingsHeld_.load(std::memory_order_relaxed) != 0;
+    }
+
+    // Who hears of the bird's finished recordings (not owned), or null. Set while the engine
+    // is stopped; the recorders' threads read it.
+    void SetRecordingObserver(RecordingObserver* observer) {
+        recordingObserver_.store(observer, std::memory_order_release);
+    }
+    RecordingObserver* GetRecordingObserver() const {
+        return recordingObserver_.load(std::memory_order_acquire);
+    }
 
   private:
     BirdSettings settings_;
@@ -116,7 +135,8 @@ class Bird {
     IoStream* inputStream_ = nullptr;
     IoStream* outputStream_ = nullptr;
     mutable BirdStatistics statistics_;
-    std::atomic<bool> newRecordingsHeld_{false};
+    std::atomic<uint32_t> newRecordingsHeld_{0};
+    std::atomic<RecordingObserver*> recordingObserver_{nullptr};
 };
 
 }  // namespace warblex

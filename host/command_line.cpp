@@ -12,6 +12,7 @@
 #include "host/devices_listing.h"
 #include "host/module_loading.h"
 #include "host/recover_command.h"
+#include "host/replay_command.h"
 #include "host/session_run.h"
 #include "iomodule/io_module_catalogue.h"
 #include "platform/environment.h"
@@ -81,7 +82,8 @@ int RunCommandLine(int argc, char** argv) {
     // must not kill a run, and a stop request to a run must never kill it either.
     platform::IgnoreBrokenPipe();
     std::optional<platform::StopSignals> stopSignals;
-    if (argc > 1 && (std::string_view(argv[1]) == "run" || std::string_view(argv[1]) == "demo"))
+    if (argc > 1 && (std::string_view(argv[1]) == "run" || std::string_view(argv[1]) == "demo" ||
+                     std::string_view(argv[1]) == "replay"))
         stopSignals.emplace();
 
     CLI::App app{"warblex: records bird song from many birds at once, as a session describes."};
@@ -128,7 +130,13 @@ int RunCommandLine(int argc, char** argv) {
         "Disk guard: while a folder a bird writes has less free space than the session's\n"
         "MinFreeMegabytes (default 200, 0 turns it off), the bird starts no new recording.\n"
         "Audio lost (failed reads, overruns, blocks dropped at the gate, blocks not written)\n"
-        "is counted per bird and device in the summary. See docs/session.md.");
+        "is counted per bird and device in the summary.\n"
+        "Active hours: a session's ActiveHours (clock times, or times from sunrise and sunset at\n"
+        "its Location) limit when its birds may start recordings; --dry-run shows them for the\n"
+        "coming days. See docs/session.md.");
+    runCommand->add_flag("--dry-run", run.dryRun,
+                         "Check the session and show each bird and its active hours for the "
+                         "coming days; create and start nothing");
 
     double demoSeconds = 20;
     std::string demoFolder = "warblex-demo";
@@ -141,6 +149,24 @@ int RunCommandLine(int argc, char** argv) {
     demo->add_option("--modules", demoModules, kModulesHelp);
     bool demoGui = false;
     demo->add_flag("--gui", demoGui, kGuiHelp);
+
+    ReplayOptions replay;
+    CLI::App* replayCommand = app.add_subcommand(
+        "replay",
+        "Play recorded WAV files through the birds of a session as fast as they go and show, per "
+        "bird, what it would have kept and discarded, and where in the file");
+    replayCommand->add_option("session", replay.sessionPath, "Session file (TOML)")->required();
+    replayCommand
+        ->add_option("files", replay.files,
+                     "WAV files (16-bit PCM, 44100 Hz); their channels go to the session's Active "
+                     "birds in order, one each")
+        ->required();
+    replayCommand->add_option(
+        "--keep", replay.keepFolder,
+        "Write the recordings the birds would have kept into this folder, one folder per bird");
+    replayCommand->add_option("--summary", replay.summaryPath,
+                              "Write the recordings of every bird as JSON to this file");
+    replayCommand->add_option("--modules", replay.moduleFolder, kModulesHelp);
 
     std::string recoverFolder;
     CLI::App* recover = app.add_subcommand(
@@ -165,6 +191,10 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (recover->parsed())
         return RecoverRecordings(recoverFolder, std::cout, std::cerr);
+    if (replayCommand->parsed()) {
+        replay.signals = stopSignals ? &*stopSignals : nullptr;
+        return RunReplay(replay, std::cout, std::cerr);
+    }
     return RunDemo(demoSeconds, demoFolder, demoModules, demoGui,
                    stopSignals ? &*stopSignals : nullptr);
 }

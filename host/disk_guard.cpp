@@ -77,7 +77,7 @@ void DiskGuard::Check() {
 void DiskGuard::Hold(Watched& watched, const std::string& folder, uint64_t freeBytes, double now) {
     watched.held = true;
     watched.heldSince = now;
-    watched.bird->HoldNewRecordings(true);
+    watched.bird->HoldNewRecordings(kHoldReason, true);
     const std::string text = "WARNING: " + folder + " has " + Megabytes(freeBytes) +
                              " MB free, less than MinFreeMegabytes (" + Megabytes(minFreeBytes_) +
                              "): no new recording starts until there is room again";
@@ -90,7 +90,7 @@ void DiskGuard::Hold(Watched& watched, const std::string& folder, uint64_t freeB
 void DiskGuard::Resume(Watched& watched, double now) {
     watched.held = false;
     watched.heldSeconds += now - watched.heldSince;
-    watched.bird->HoldNewRecordings(false);
+    watched.bird->HoldNewRecordings(kHoldReason, false);
     const std::string text = "there is room on the disk again: recordings start again";
     watched.bird->AddStatus(text, true);
     log_.HostNotice(watched.name, "disk ok", text);

@@ -29,6 +29,8 @@ class DiskGuard {
   public:
     using Clock = std::function<double()>;  // seconds, rising
     static constexpr double kCheckIntervalSeconds = 1.0;
+    // The bit this guard holds birds with (Bird::HoldNewRecordings).
+    static constexpr uint32_t kHoldReason = 1u << 1;
 
     // `minFreeBytes` 0: the guard watches nothing. The clock defaults to the log's.
     DiskGuard(NotificationLog& log, uint64_t minFreeBytes, Clock clock = {});

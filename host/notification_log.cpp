@@ -57,6 +57,15 @@ void NotificationLog::HostNotice(const std::string& bird, const std::string& kin
              << std::flush;
 }
 
+void NotificationLog::ListStartFailure(std::ostream& err) const {
+    err << "warblex: the engine did not start:\n";
+    for (const Entry& entry : entries_) {
+        err << "  "
+            << (entry.fromBird ? "bird \"" + ConsoleText(entry.bird) + "\"" : std::string("engine"))
+            << " code " << entry.code << ": " << entry.text << "\n";
+    }
+}
+
 void NotificationLog::Record(bool fromBird, const std::string& bird, int32_t code,
                              const char* text) {
     const std::string description = text != nullptr ? text : "(unknown code)";

@@ -47,6 +47,8 @@ class NotificationLog {
     void HostNotice(const std::string& bird, const std::string& kind, const std::string& text);
 
     const std::vector<Entry>& Entries() const { return entries_; }
+    // "warblex: the engine did not start:" and every notification so far, one line each.
+    void ListStartFailure(std::ostream& err) const;
 
   private:
     void Record(bool fromBird, const std::string& bird, int32_t code, const char* text);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "host/console_text.h"
 #include "platform/path_check.h"
 
 namespace warblex::host {
@@ -82,6 +83,14 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
         return false;
     }
     return true;
+}
+
+bool WriteSummaryFile(const std::string& path, const std::string& text, std::ostream& err) {
+    std::string problem;
+    if (WriteWholeFile(path, text, problem))
+        return true;
+    err << "warblex: the summary was not written: " << ConsoleText(problem) << "\n";
+    return false;
 }
 
 }  // namespace warblex::host

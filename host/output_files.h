@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // seen half written and an earlier one survives a failed write; anything else (a device, a
 // pipe) is written directly. False with `problem` when any of it failed.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string& problem);
+
+// WriteWholeFile for --summary: a failure is told on `err` ("warblex: the summary was not
+// written: ..."); false then.
+bool WriteSummaryFile(const std::string& path, const std::string& text, std::ostream& err);
 
 }  // namespace warblex::host

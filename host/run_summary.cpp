@@ -94,7 +94,10 @@ void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds,
             << ", \"files_left_in_temp\": " << b.filesLeftInTemp
             << ", \"input_failed\": " << (b.inputFailed ? "true" : "false");
         WriteLossJson(out, b);
-        out << "}";
+        out << ", \"active_hours\": "
+            << (b.activeHours.empty() ? "null" : JsonString(b.activeHours))
+            << ", \"seconds_outside_active_hours\": " << JsonSeconds(b.secondsOutsideActiveHours)
+            << "}";
     }
     out << (birds.empty() ? "]" : "\n]");
     WriteDevicesJson(out, devices);
@@ -117,6 +120,13 @@ void PrintSummaryTable(std::ostream& out, const std::vector<BirdSummary>& birds)
                       b.inputFailed ? "  INPUT DID NOT START" : "");
         const std::string name = ConsoleText(b.name);
         out << name << std::string(nameWidth - name.size(), ' ') << line;
+    }
+    for (const BirdSummary& b : birds) {
+        if (b.activeHours.empty())
+            continue;
+        std::snprintf(line, sizeof line, "%.3f", b.secondsOutsideActiveHours);
+        out << ConsoleText(b.name) << ": outside its active hours (" << ConsoleText(b.activeHours)
+            << ") for " << line << " s\n";
     }
 }
 

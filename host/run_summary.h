@@ -29,6 +29,10 @@ struct BirdSummary {
     double secondsHeldBack = 0;        // new recordings held for want of disk space
     uint32_t logLinesWritten = 0;      // lines of the recording logs
     uint32_t logWriteFailures = 0;
+
+    // The bird's active hours ("" when it has none) and how long it was outside them.
+    std::string activeHours;
+    double secondsOutsideActiveHours = 0;
 };
 
 // What one input device lost in a run, as its input group counted it.
@@ -50,13 +54,15 @@ void AddDeviceCounts(std::vector<BirdSummary>& birds, const std::vector<DeviceSu
 //   "seconds_recorded": ..., "write_failures": ..., "files_left_in_temp": ...,
 //   "input_failed": false, "blocks_lost": ..., "reads_failed": ..., "overruns": ...,
 //   "blocks_dropped_at_gate": ..., "seconds_held_back": ..., "log_lines": ...,
-//   "log_write_failures": ...}],
+//   "log_write_failures": ..., "active_hours": "05:00 to 09:30" or null,
+//   "seconds_outside_active_hours": ...}],
 //  "devices": [{"name": ..., "birds": [...], "blocks_received": ..., "reads_failed": ...,
 //   "overruns": ..., "blocks_dropped_at_gate": ...}]}
 void WriteSummaryJson(std::ostream& out, const std::vector<BirdSummary>& birds,
                       const std::vector<DeviceSummary>& devices = {});
 
-// The same as a table, one row per bird; a bird whose input did not start is marked so.
+// The same as a table, one row per bird; a bird whose input did not start is marked so. A line
+// under the table for each bird with active hours says how long it was outside them.
 void PrintSummaryTable(std::ostream& out, const std::vector<BirdSummary>& birds);
 
 // What each input device lost, one row per device.

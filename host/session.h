@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/active_hours.h"
+
 namespace warblex::host {
 
 // A session as its file describes it, checked for syntax, keys and types but not yet resolved
@@ -78,6 +80,10 @@ struct SessionBird {
     int triggerLine = 0;
     std::vector<DirectRecordSpan> directRecord;
     int directRecordLine = 0;
+    // The bird's own ActiveHours and Location as read; once the session is checked,
+    // activeHours holds the hours the bird keeps (its own or the session's) with their place.
+    std::optional<ActiveHours> activeHours;
+    std::optional<Location> location;
 };
 
 struct Session {
@@ -90,6 +96,10 @@ struct Session {
     // The disk guard: a bird starts no new recording while a folder it writes has less free
     // space than this; 0 turns the guard off.
     int64_t minFreeMegabytes = kDefaultMinFreeMegabytes;
+
+    // ActiveHours and Location for every bird that records on peaks and has none of its own.
+    std::optional<ActiveHours> activeHours;
+    std::optional<Location> location;
 };
 
 }  // namespace warblex::host

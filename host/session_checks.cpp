@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "birds/bird_settings.h"
+#include "host/active_hours_checks.h"
 #include "host/sound_file_check.h"
 #include "platform/path_check.h"
 #include "platform/read_only_file.h"
@@ -159,7 +160,7 @@ bool CheckSession(Session& session, SessionError& error) {
             }
         }
     }
-    return true;
+    return ResolveActiveHours(session, error);
 }
 
 bool CheckSessionFiles(const Session& session, SessionError& error) {

@@ -12,8 +12,8 @@ namespace warblex::host {
 // the session (a bird with a master is made a slave) and no birds follow each other in a ring,
 // no two birds would write files of the same name into one folder, direct recording spans
 // belong to direct-recording birds, a stimulus schedule has an output and a sound file, every
-// bird has an input. False with `error` at the first problem. Looks at nothing outside
-// `session`.
+// bird has an input, active hours are where they apply (ResolveActiveHours). False with `error` at
+// the first problem. Looks at nothing outside `session`.
 bool CheckSession(Session& session, SessionError& error);
 
 // The checks against the file system, made before anything is created: the task store is a

@@ -72,6 +72,12 @@ class SessionReader {
             const int line = LineOf(value);
             if (name == "bird") {
                 birds = &value;
+            } else if (name == "ActiveHours") {
+                if (!ActiveHoursValue(value, line, session_.activeHours))
+                    return false;
+            } else if (name == "Location") {
+                if (!LocationValue(value, line, session_.location))
+                    return false;
             } else if (name == "TaskStore" || name == "TempFolder" || name == "CompletedFolder") {
                 std::string text;
                 if (!String(value, line, name, false, text))
@@ -280,6 +286,69 @@ class SessionReader {
         return true;
     }
 
+    // [["05:00", "09:30"], ["sunset-01:00", "sunset+00:30"]]
+    bool ActiveHoursValue(const toml::node& value, int line, std::optional<ActiveHours>& out) {
+        const char* shape =
+            "must be a list of [start, end] windows, such as [[\"05:00\", "
+            "\"09:30\"], [\"sunset-01:00\", \"sunset+00:30\"]]";
+        const toml::array* windows = value.as_array();
+        if (windows == nullptr || windows->empty())
+            return Fail(line, "ActiveHours", shape);
+        ActiveHours hours;
+        hours.line = line;
+        for (const toml::node& item : *windows) {
+            const toml::array* pair = item.as_array();
+            const int itemLine = LineOf(item);
+            if (pair == nullptr || pair->size() != 2 || !pair->get(0)->is_string() ||
+                !pair->get(1)->is_string())
+                return Fail(itemLine, "ActiveHours", shape);
+            ActiveWindow window;
+            window.line = itemLine;
+            std::string problem;
+            if (!ParseDayTime(pair->get(0)->as_string()->get(), window.start, problem) ||
+                !ParseDayTime(pair->get(1)->as_string()->get(), window.end, problem))
+                return Fail(itemLine, "ActiveHours", problem);
+            if (window.start == window.end)
+                return Fail(itemLine, "ActiveHours",
+                            "the window " + window.Text() + " ends where it begins");
+            hours.windows.push_back(std::move(window));
+        }
+        out = std::move(hours);
+        return true;
+    }
+
+    // { latitude = 52.1, longitude = 5.2 }
+    bool LocationValue(const toml::node& value, int line, std::optional<Location>& out) {
+        const toml::table* table = value.as_table();
+        if (table == nullptr)
+            return Fail(line, "Location", "must be a table { latitude = ..., longitude = ... }");
+        Location where;
+        bool hasLatitude = false;
+        bool hasLongitude = false;
+        for (const auto& [name, node] : InFileOrder(*table)) {
+            const std::string key = "Location." + name;
+            const int itemLine = LineOf(*node);
+            const bool latitude = name == "latitude";
+            if (!latitude && name != "longitude")
+                return Fail(itemLine, key, "unknown key");
+            double number = 0;
+            if (!Number(*node, itemLine, key, number))
+                return false;
+            const double limit = latitude ? 90 : 180;
+            if (number < -limit || number > limit) {
+                return Fail(itemLine, key,
+                            "must be from " + RangeNumber(-limit) + " to " + RangeNumber(limit) +
+                                " degrees (" + (latitude ? "north" : "east") + " positive)");
+            }
+            (latitude ? where.latitude : where.longitude) = number;
+            (latitude ? hasLatitude : hasLongitude) = true;
+        }
+        if (!hasLatitude || !hasLongitude)
+            return Fail(line, hasLatitude ? "Location.longitude" : "Location.latitude", "missing");
+        out = where;
+        return true;
+    }
+
     bool ReadBird(const toml::table& table) {
         SessionBird bird;
         bird.line = LineOf(table);
@@ -325,6 +394,10 @@ class SessionReader {
                 }
             } else if (name == "DirectRecord") {
                 ok = DirectRecord(value, line, bird);
+            } else if (name == "ActiveHours") {
+                ok = ActiveHoursValue(value, line, bird.activeHours);
+            } else if (name == "Location") {
+                ok = LocationValue(value, line, bird.location);
             } else {
                 ok = Fail(line, name, "unknown key");
             }

@@ -12,11 +12,13 @@
 #include "birds/bird_settings.h"
 #include "engine/bird_engine.h"
 #include "engine/input_group.h"
+#include "host/active_hours_watch.h"
 #include "host/audio_watch.h"
 #include "host/console_text.h"
 #include "host/device_resolver.h"
 #include "host/disk_guard.h"
 #include "host/dropout_watch.h"
+#include "host/dry_run.h"
 #include "host/host_bird.h"
 #include "host/host_engine_control.h"
 #include "host/module_loading.h"
@@ -149,6 +151,7 @@ class SessionRun {
           engineControl_(log_),
           board_(QString::fromStdString("warblex: " + options.sessionPath)),
           snapshots_(options.snapshotsFolder, options.snapshotEverySeconds, log_),
+          activeHours_(options.clock != nullptr ? *options.clock : SystemWallClock()),
           diskGuard_(log_, static_cast<uint64_t>(session.minFreeMegabytes) * 1024 * 1024) {
         engine_.SetControl(&engineControl_);
         board_.SetCloseHandler([this] {
@@ -171,6 +174,8 @@ class SessionRun {
                 schedule_.AddDirectRecordSpan(birds_[i]->Get(), span.on, span.off);
             if (plans[i].writesFiles)
                 WatchDisk(*birds_[i], plans[i]);
+            if (spec.activeHours)
+                activeHours_.Watch(*birds_[i], *spec.activeHours);
         }
     }
     ~SessionRun() { engine_.SetControl(nullptr); }
@@ -186,11 +191,13 @@ class SessionRun {
         // Folders already short of space hold their birds from the first block on.
         diskGuard_.Check();
         startWatch_.emplace(signals);
+        activeHours_.HoldBeforeStart();
         const bool started = engine_.Start();
         startWatch_->Started();
         engine_.PostEngineEvent(started ? EngineEvent::Started : EngineEvent::NotStarted);
         DispatchPendingMessages();
         if (started) {
+            activeHours_.ReportStart();
             // Only the birds the engine runs are expected to receive audio.
             for (const auto& group : engine_.Groups()) {
                 for (const Bird* member : group->Members()) {
@@ -285,6 +292,7 @@ class SessionRun {
             dropoutWatch_.Check();
             snapshots_.Check(log_.SecondsSinceStart());
             engine_.ReportInputEvents();
+            activeHours_.Check();
         });
         loop_ = &loop;
         if (windowClosed_)
@@ -308,23 +316,19 @@ class SessionRun {
         DispatchPendingMessages();
         storageWatch_.Check(/*final=*/true);
         diskGuard_.Finish();
+        activeHours_.Finish();
     }
 
-    void ListStartFailure(std::ostream& err) const {
-        err << "warblex: the engine did not start:\n";
-        for (const NotificationLog::Entry& entry : log_.Entries()) {
-            err << "  "
-                << (entry.fromBird ? "bird \"" + ConsoleText(entry.bird) + "\""
-                                   : std::string("engine"))
-                << " code " << entry.code << ": " << entry.text << "\n";
-        }
-    }
+    void ListStartFailure(std::ostream& err) const { log_.ListStartFailure(err); }
 
     std::vector<BirdSummary> Summary() const {
         std::vector<BirdSummary> summary = SummariseBirds(birds_);
         AddDeviceCounts(summary, DeviceSummaries());
-        for (size_t i = 0; i < summary.size(); ++i)
+        for (size_t i = 0; i < summary.size(); ++i) {
             summary[i].secondsHeldBack = diskGuard_.SecondsHeldBack(birds_[i]->Get());
+            summary[i].activeHours = activeHours_.HoursOf(*birds_[i]);
+            summary[i].secondsOutsideActiveHours = activeHours_.SecondsHeld(*birds_[i]);
+        }
         return summary;
     }
 
@@ -377,6 +381,7 @@ class SessionRun {
     RunSchedule schedule_;
     StorageWatch storageWatch_{log_};
     AudioWatch audioWatch_{log_};
+    ActiveHoursWatch activeHours_;
     std::optional<StartWatch> startWatch_;
 
     // The input devices of the run, with their counts of lost audio.
@@ -439,6 +444,11 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     std::vector<BirdPlan> plans;
     if (!PlanBirds(session, plans, error))
         return bad(error);
+    if (options.dryRun) {
+        PrintDryRun(session, plans, options.clock != nullptr ? *options.clock : SystemWallClock(),
+                    out);
+        return kRunOk;
+    }
     if (!CreateFolders(plans, options, error))
         return bad(error);
 
@@ -490,11 +500,8 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     if (!options.summaryPath.empty()) {
         std::ostringstream json;
         WriteSummaryJson(json, summary, devices);
-        std::string problem;
-        if (!WriteWholeFile(options.summaryPath, json.str(), problem)) {
-            err << "warblex: the summary was not written: " << ConsoleText(problem) << "\n";
+        if (!WriteSummaryFile(options.summaryPath, json.str(), err))
             problems = true;
-        }
     }
     return problems ? kRunWithErrors : kRunOk;
 }

@@ -10,6 +10,8 @@ class StopSignals;
 
 namespace warblex::host {
 
+class WallClock;
+
 // How `warblex run` was asked to run a session.
 struct RunOptions {
     std::string sessionPath;
@@ -23,6 +25,10 @@ struct RunOptions {
     // Ctrl-C and SIGTERM as the program caught them from its first moment; null: the run
     // installs its own handlers.
     const platform::StopSignals* signals = nullptr;
+    // The clock that active hours are reckoned by; null: the system's.
+    const WallClock* clock = nullptr;
+    // Check everything and show the birds and their active hours, but create and start nothing.
+    bool dryRun = false;
 };
 
 // Exit codes of a run.

@@ -8,6 +8,10 @@
 namespace warblex::host {
 namespace {
 
+uint16_t LittleEndian16(const unsigned char* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
 uint32_t LittleEndian32(const unsigned char* bytes) {
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
            uint32_t{bytes[3]} << 24;
@@ -15,7 +19,7 @@ uint32_t LittleEndian32(const unsigned char* bytes) {
 
 }  // namespace
 
-bool WavFileSeconds(const std::string& path, double& seconds) {
+bool ReadWavFileFormat(const std::string& path, WavFileFormat& format) {
     platform::ReadOnlyFile file;
     if (!file.Open(path))
         return false;
@@ -25,8 +29,9 @@ bool WavFileSeconds(const std::string& path, double& seconds) {
         std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return false;
     }
-    uint32_t byteRate = 0;
-    int64_t dataBytes = -1;
+    format = WavFileFormat{};
+    bool hasFormat = false;
+    bool hasData = false;
     int64_t at = sizeof riff;
     // A WAV file has a handful of chunks; a file with many more is not one worth playing.
     for (int chunk = 0; chunk < 64 && at + 8 <= size; ++chunk) {
@@ -36,21 +41,35 @@ bool WavFileSeconds(const std::string& path, double& seconds) {
         const int64_t body = at + 8;
         const int64_t length = LittleEndian32(header + 4);
         if (std::memcmp(header, "fmt ", 4) == 0) {
-            unsigned char format[12];
-            if (length < 12 ||
-                file.ReadAt(body, format, sizeof format) != static_cast<int64_t>(sizeof format))
+            unsigned char fields[16];
+            if (length < 16 ||
+                file.ReadAt(body, fields, sizeof fields) != static_cast<int64_t>(sizeof fields))
                 return false;
-            byteRate = LittleEndian32(format + 8);
+            format.formatTag = LittleEndian16(fields);
+            format.channels = LittleEndian16(fields + 2);
+            format.sampleRate = LittleEndian32(fields + 4);
+            format.byteRate = LittleEndian32(fields + 8);
+            format.blockAlign = LittleEndian16(fields + 12);
+            format.bitsPerSample = LittleEndian16(fields + 14);
+            hasFormat = format.byteRate != 0;
         } else if (std::memcmp(header, "data", 4) == 0) {
-            dataBytes = length < size - body ? length : size - body;
+            format.dataOffset = body;
+            format.dataBytes = length < size - body ? length : size - body;
+            hasData = true;
         }
-        if (byteRate != 0 && dataBytes >= 0) {
-            seconds = static_cast<double>(dataBytes) / byteRate;
+        if (hasFormat && hasData)
             return true;
-        }
         at = body + length + (length & 1);  // chunks are padded to even lengths
     }
     return false;
+}
+
+bool WavFileSeconds(const std::string& path, double& seconds) {
+    WavFileFormat format;
+    if (!ReadWavFileFormat(path, format))
+        return false;
+    seconds = static_cast<double>(format.dataBytes) / format.byteRate;
+    return true;
 }
 
 }  // namespace warblex::host

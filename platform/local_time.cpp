@@ -36,6 +36,20 @@ int UtcOffsetMinutesAt(const LocalTime& time) {
     return static_cast<int>(parts.tm_gmtoff / 60);
 }
 
+int64_t UnixMillisecondsNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int32_t UtcOffsetSecondsAt(int64_t unixSeconds) {
+    const time_t at = static_cast<time_t>(unixSeconds);
+    tm parts{};
+    if (::localtime_r(&at, &parts) == nullptr)
+        return 0;
+    return static_cast<int32_t>(parts.tm_gmtoff);
+}
+
 const char* MonthName(int month) {
     static const char* const kNames[12] = {"January",   "February", "March",    "April",
                                            "May",       "June",     "July",     "August",

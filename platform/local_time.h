@@ -30,6 +30,12 @@ LocalTime NowLocal();
 // offset the C library chooses for it.
 int UtcOffsetMinutesAt(const LocalTime& time);
 
+// The system clock as milliseconds since 1970-01-01 00:00 UTC.
+int64_t UnixMillisecondsNow();
+// How far the local time zone is ahead of UTC at the instant `unixSeconds` (seconds since
+// 1970-01-01 00:00 UTC), in seconds: 3600 for Central European Time, 7200 in its summer.
+int32_t UtcOffsetSecondsAt(int64_t unixSeconds);
+
 // English month name for 1 to 12 ("January"...), "" otherwise.
 const char* MonthName(int month);
 

@@ -17,6 +17,7 @@ class CountingFileWriter : public WavFileWriter {
     void Discard() override {}
     bool Keep() override { return true; }
     bool ReachedDisk() const override { return true; }
+    bool WritesFiles() const override { return false; }
 };
 
 }  // namespace warblex

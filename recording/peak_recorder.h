@@ -10,7 +10,9 @@ namespace warblex {
 // The recorder of birds that record on peaks: a file starts on the first sample whose
 // magnitude reaches the threshold (with the pre-buffer in front), continues while peaks keep
 // coming, ends when none has come for the hold time or at the cut-off length, and is kept only
-// if it held enough peak samples (or ran past the cut-off).
+// if it held enough peak samples (or ran past the cut-off). While the bird holds back new
+// recordings (Bird::HoldNewRecordings) a peak starts nothing; a recording under way is not
+// affected.
 class PeakRecorder : public Recorder {
   public:
     PeakRecorder() = default;

@@ -35,6 +35,10 @@ Recorder::~Recorder() {
 
 void Recorder::Start() {
     Reset();
+    {
+        platform::CriticalSectionLock hold(lock_);
+        samplesHeard_ = 0;
+    }
     // Host's thread: the logs get their room before any recording can need it.
     if (writeInBackground_ && bird_ != nullptr && !monitorOnly())
         PrepareRecordingLog(*bird_);
@@ -107,6 +111,9 @@ void Recorder::StartFile(std::span<const int16_t> block, std::string_view baseNa
     RecordingStartFacts start;
     start.time = masterStart_ ? *masterStart_ : clock_();
     start.preBufferSamples = static_cast<uint32_t>(std::max(preBuffer_.size(), 0));
+    // The pre-buffer and the block end with the last sample heard.
+    start.firstSample = static_cast<int64_t>(samplesHeard_) - static_cast<int64_t>(block.size()) -
+                        preBuffer_.size();
     masterStart_.reset();
     const BaseNameText fromClock =
         baseName.empty() ? BaseNameTextFromClock(start.time) : BaseNameText{};
@@ -180,6 +187,7 @@ std::span<const int16_t> Recorder::ConditionAndShow(std::span<const int16_t> blo
     if (useHighPass_.load(std::memory_order_relaxed) != 0)
         conditioned = filter_.Run(block);
     const int32_t byteCount = ByteCountOf(conditioned);
+    samplesHeard_ += block.size();
     samples = conditioned.data();
     bytes = byteCount;
     if (bird_ != nullptr && byteCount > 0) {
@@ -209,7 +217,7 @@ void Recorder::EndAll(const RecordingFinish& finish) {
         queuedWriter_.End(finish);
         writer_ = nullptr;
     } else if (writer_ != nullptr) {
-        FinishRecordingFile(*writer_, finish, EndingCounts(), monitorOnly() ? nullptr : bird_);
+        FinishRecordingFile(*writer_, finish, EndingCounts(), bird_, !monitorOnly());
         ReleaseWriter();
     }
     // A slave's recording ends for its master's reason; peaks did not decide it.

@@ -132,7 +132,7 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     // read it too.
     void ProcessAsHeard(std::span<const int16_t> block);
     // Conditions the block when the bird uses the filter, publishes it as the block shown and
-    // feeds the display. Answers the conditioned samples.
+    // feeds the display; counts it as heard. Answers the conditioned samples.
     std::span<const int16_t> ConditionAndShow(std::span<const int16_t> block);
 
     // Ends the open recording at a stop, with `lock_` held and a writer present. The base
@@ -162,6 +162,8 @@ class Recorder : public ProcessingElement, public SampleBlock, public SettingsLi
     Bird* bird_ = nullptr;
     DisplayLink* displayLink_ = nullptr;
     std::atomic<int32_t> useHighPass_{0};
+    // Samples heard since Start, under lock_: where a recording begins (RecordingOutcome).
+    uint64_t samplesHeard_ = 0;
 
   private:
     friend class SlaveRecorder;

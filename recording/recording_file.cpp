@@ -44,6 +44,27 @@ void LogFinishedRecording(const Bird& bird, const std::string& path, bool kept,
             .fetch_add(1, std::memory_order_relaxed);
 }
 
+// Tells the bird's observer what became of the recording (its file already where it stays).
+void TellObserver(RecordingObserver& observer, const Bird& bird, const WavFileWriter& writer,
+                  FileEnding ending, bool moved, const std::string& tempPath) {
+    RecordingOutcome outcome;
+    outcome.firstSample = writer.startFacts().firstSample;
+    outcome.samples = writer.bytesWritten() / kBytesPerSample;
+    if (ending == FileEnding::Discard) {
+        outcome.ending = RecordingOutcome::Ending::Discarded;
+        outcome.path = tempPath;
+    } else if (moved) {
+        outcome.ending = RecordingOutcome::Ending::Kept;
+        outcome.path = writer.finalPath();
+    } else {
+        outcome.ending = RecordingOutcome::Ending::LeftInTemp;
+        outcome.path = tempPath;
+    }
+    if (!writer.WritesFiles())
+        outcome.path = {};
+    observer.OnRecordingEnded(bird, outcome);
+}
+
 }  // namespace
 
 std::unique_ptr<WavFileWriter> OpenRecordingFile(const FileDestination& destination,
@@ -73,7 +94,7 @@ std::unique_ptr<WavFileWriter> OpenRecordingFile(const FileDestination& destinat
 }
 
 void FinishRecordingFile(WavFileWriter& writer, const RecordingFinish& finish,
-                         BirdStatistics* counts, const Bird* logBird) {
+                         BirdStatistics* counts, const Bird* bird, bool logLine) {
     const FileEnding ending = finish.ending;
     if (ending == FileEnding::Leave)
         return;  // the writer's destructor closes the file where it is
@@ -92,11 +113,14 @@ void FinishRecordingFile(WavFileWriter& writer, const RecordingFinish& finish,
     } else {
         writer.Discard();
     }
-    if (logBird != nullptr && hasFile) {
+    if (bird != nullptr && logLine && hasFile) {
         const bool keptInTemp = ending == FileEnding::Keep && !moved && reachedDisk;
-        LogFinishedRecording(*logBird, keptInTemp ? tempPath : finalPath, keptInTemp || moved,
+        LogFinishedRecording(*bird, keptInTemp ? tempPath : finalPath, keptInTemp || moved,
                              reachedDisk ? recorded : 0, writer.startFacts(), finish, counts);
     }
+    RecordingObserver* observer = bird != nullptr ? bird->GetRecordingObserver() : nullptr;
+    if (observer != nullptr && hasFile && (reachedDisk || ending != FileEnding::Keep))
+        TellObserver(*observer, *bird, writer, ending, moved, tempPath);
     if (counts == nullptr || !hasFile || (!reachedDisk && ending == FileEnding::Keep))
         return;
     if (ending == FileEnding::Keep && moved) {

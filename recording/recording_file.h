@@ -48,11 +48,13 @@ std::unique_ptr<WavFileWriter> OpenRecordingFile(const FileDestination& destinat
 // folder to filesLeftInTemp, a discarded one to filesDiscarded. A writer that never had a file
 // counts nothing, nor does a kept recording none of whose audio reached the disk.
 //
-// With `logBird`, a recording that had a file then gets its line in the recording log of the
-// folder where the file now lies (the completed folder for one discarded), once the file is
-// there; the line is counted into `counts` as written or failed.
+// With `bird` and `logLine`, a recording that had a file then gets its line in the recording
+// log of the folder where the file now lies (the completed folder for one discarded), once the
+// file is there; the line is counted into `counts` as written or failed. The bird's
+// RecordingObserver, when it has one, hears of every recording kept or discarded, of a counting
+// writer's too.
 void FinishRecordingFile(WavFileWriter& writer, const RecordingFinish& finish,
-                         BirdStatistics* counts, const Bird* logBird = nullptr);
+                         BirdStatistics* counts, const Bird* bird = nullptr, bool logLine = true);
 
 // Prepares the recording log of the bird's completed folder for a run (PrepareRecordingLog).
 void PrepareRecordingLog(const Bird& bird);

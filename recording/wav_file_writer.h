@@ -13,10 +13,12 @@ namespace warblex {
 struct BirdStatistics;
 
 // When a recording started and how much of the pre-buffer its file begins with: what its line
-// in the recording log needs of its start.
+// in the recording log needs of its start; and where its first sample lies in the audio its
+// recorder has heard (RecordingOutcome::firstSample).
 struct RecordingStartFacts {
     platform::LocalTime time;
     uint32_t preBufferSamples = 0;
+    int64_t firstSample = 0;
 };
 
 static_assert(std::endian::native == std::endian::little,
@@ -100,6 +102,9 @@ class WavFileWriter : public ProcessingElement {
 
     // Where failed writes are counted; null (the default) counts nothing. Set before Open.
     void SetStatistics(BirdStatistics* statistics) { statistics_ = statistics; }
+
+    // False for a writer that only counts: it never has a file to keep or delete.
+    virtual bool WritesFiles() const { return true; }
 
     // Starts the cut-off timer: the limit is `milliseconds` in whole seconds, as bytes.
     void ArmCutOff(uint32_t milliseconds);

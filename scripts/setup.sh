@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libfuzzer-
           libgtest-dev libgmock-dev libbenchmark-dev uuid-dev nettle-dev libtomlplusplus-dev
           libcli11-dev libfreetype-dev fonts-dejavu-core libpng-dev libsndfile1-dev sox
           pkg-config qt6-base-dev xvfb xauth xdotool x11-apps libxcb1-dev libasound2-dev
-          libjack-jackd2-dev jackd2)
+          libjack-jackd2-dev jackd2 libnova-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -368,6 +368,42 @@ channels = ["D_ai0"]
     EXPECT_EQ(DAQmxClearTask(fast), DAQmxSuccess);
 }
 
+TEST_F(Runtime, AFastSpanComesAtOnceAndTheClockGoesOnFromItsEnd) {
+    // 200 samples a second, so a paced read of 100 is due half a second after the last one.
+    std::vector<int16_t> file(400);
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<int16_t>(i + 1);
+    daqmxtest::WriteBytes(Path("night.wav"), MakeWav(1, 44100, file));
+    UseStore(R"(
+[[task]]
+name = "replay"
+rate = 200
+offset = -100
+fast_span = [0, 300]
+channels = ["D_ai0"]
+  [[task.source]]
+  kind = "wav"
+  path = "night.wav"
+)");
+    TaskHandle task = Load("replay");
+    ASSERT_EQ(DAQmxStartTask(task), DAQmxSuccess);
+    std::vector<double> buffer(100);
+    int32 read = -1;
+    auto readWithin = [&](double timeout) {
+        return DAQmxReadAnalogF64(task, 100, timeout, DAQmx_Val_GroupByChannel, buffer.data(), 100,
+                                  &read, nullptr);
+    };
+    ASSERT_EQ(readWithin(5.0), DAQmxSuccess);  // before the file: paced, silence
+    EXPECT_EQ(buffer, std::vector<double>(100, 0.0));
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(readWithin(0.01), DAQmxSuccess) << n;
+        EXPECT_EQ(buffer.front(), 100.0 * n + 1) << n;
+        EXPECT_EQ(buffer.back(), 100.0 * n + 100) << n;
+    }
+    EXPECT_EQ(readWithin(0.01), DAQmxErrorTimeout);  // after the span: paced again
+    EXPECT_EQ(DAQmxClearTask(task), DAQmxSuccess);
+}
+
 TEST_F(Runtime, ReadTimesOutWhenTheSamplesAreLate) {
     UseStore("[[task]]\nname = \"slow\"\nrate = 100\nchannels = [\"D_ai0\"]\n");
     TaskHandle task = Load("slow");

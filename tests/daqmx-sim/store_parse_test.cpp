@@ -83,6 +83,16 @@ TEST(StoreParse, ReadsEveryKeyOfAFullStore) {
     EXPECT_EQ(out.sink.path, "/abs/played.wav");
 }
 
+TEST(StoreParse, AFastSpanAndANegativeOffset) {
+    StoreParseResult result =
+        ParseTaskStore("[[task]]\nname = \"t\"\noffset = -32768\nfast_span = [0, 441000]\n", "");
+    ASSERT_TRUE(result.store) << result.error.message;
+    const TaskConfig& task = result.store->tasks.at(0);
+    EXPECT_EQ(task.offset, -32768);
+    EXPECT_EQ(task.fastFirst, 0);
+    EXPECT_EQ(task.fastEnd, 441000);
+}
+
 TEST(StoreParse, DefaultsOfAMinimalTask) {
     StoreParseResult result = ParseTaskStore("[[task]]\nname = \"t\"\n", "");
     ASSERT_TRUE(result.store);
@@ -92,6 +102,7 @@ TEST(StoreParse, DefaultsOfAMinimalTask) {
     EXPECT_EQ(task.rate, 44100.0);
     EXPECT_TRUE(task.channels.empty());
     EXPECT_EQ(task.offset, 0);
+    EXPECT_EQ(task.fastFirst, task.fastEnd);
     EXPECT_EQ(task.sink.kind, SinkKind::None);
 }
 
@@ -168,6 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadStore{"[[device]]\nname = \"Dev1\"\n[[device]]\nname = \"Dev1\"\n", 3, "twice"},
         BadStore{"[[task]]\nname = \"t\"\nclock = \"slow\"\n", 3, "clock"},
         BadStore{"[[task]]\nname = \"t\"\nrate = 0\n", 3, "rate"},
+        BadStore{"[[task]]\nname = \"t\"\nfast_span = [5, 4]\n", 3, "fast_span"},
+        BadStore{"[[task]]\nname = \"t\"\nfast_span = [5]\n", 3, "fast_span"},
+        BadStore{"[[task]]\nname = \"t\"\nfast_span = [0, 1.5]\n", 3, "fast_span"},
+        BadStore{"[[task]]\nname = \"t\"\nclock = \"fast\"\nfast_span = [0, 9]\n", 4, "realtime"},
+        BadStore{"[[task]]\nname = \"t\"\noffset = -9223372036854775807\n", 3, "offset"},
         BadStore{"[[task]]\nname = \"t\"\nrate = -5.0\n", 3, "rate"},
         BadStore{"[[task]]\nname = \"t\"\nchannels = \"Dev1_ai0\"\n", 3, "channels"},
         BadStore{"[[task]]\nname = \"t\"\nchannels = [\"a\", 3]\n", 3, "channels"},

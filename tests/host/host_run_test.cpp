@@ -117,6 +117,12 @@ TEST_F(HostRunTest, BadSessionsExitTwoWithOneLineAndStartNothing) {
          input + "device = \"Mono In\"\n[bird.output]\nmodule = \"Fixture IO Module\"\n"
                  "device = \"Mono In\"\n",
          8, "output.device"},
+        {"active hours past midnight",
+         "ActiveHours = [[\"05:00\", \"24:00\"]]\n" + input + "device = \"Mono In\"\n", 1,
+         "ActiveHours"},
+        {"active hours at sunrise without a place",
+         "ActiveHours = [[\"sunrise\", \"09:00\"]]\n" + input + "device = \"Mono In\"\n", 1,
+         "ActiveHours"},
         {"folder that cannot be created",
          "TempFolder = \"a-file/scratch\"\n" + input + "device = \"Mono In\"\n", 2, "TempPath"},
     };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "birds/bird.h"
+#include "platform/critical_section.h"
 #include "platform/file.h"
 #include "platform/thread.h"
 #include "recording/audio_format.h"
@@ -21,22 +22,56 @@
 namespace warblex::test {
 namespace {
 
+// Every recording a bird's observer heard of, as "ending first-sample samples path", the path
+// relative to the bird's folders ("temp/", "done/").
+class ToldRecordings : public RecordingObserver {
+  public:
+    explicit ToldRecordings(const TestBird& b) : bird_(b) {}
+    void OnRecordingEnded(const Bird& bird, const RecordingOutcome& outcome) override {
+        EXPECT_EQ(&bird, &bird_.bird);
+        const char* ending = outcome.ending == RecordingOutcome::Ending::Kept         ? "kept"
+                             : outcome.ending == RecordingOutcome::Ending::LeftInTemp ? "left"
+                                                                                      : "deleted";
+        std::string path(outcome.path);
+        for (const auto& [folder, name] :
+             {std::pair{&bird_.tempFolder, "temp"}, std::pair{&bird_.completedFolder, "done"}}) {
+            if (path.rfind(*folder + "/", 0) == 0)
+                path = name + path.substr(folder->size());
+        }
+        platform::CriticalSectionLock hold(lock_);
+        told_.push_back(std::string(ending) + " " + std::to_string(outcome.firstSample) + " " +
+                        std::to_string(outcome.samples) + " " + path);
+    }
+    std::vector<std::string> Told() const {
+        platform::CriticalSectionLock hold(lock_);
+        return told_;
+    }
+
+  private:
+    const TestBird& bird_;
+    mutable platform::CriticalSection lock_;
+    std::vector<std::string> told_;
+};
+
 // What one run left behind: every file (folder-relative name to contents), the totals, the
-// codes.
+// codes, what the bird's observer heard.
 struct Outcome {
     std::map<std::string, std::string> files;
     uint32_t kept = 0, discarded = 0, leftInTemp = 0, writeFailures = 0, lost = 0;
     uint64_t bytesKept = 0;
     std::vector<int> codes;
+    std::vector<std::string> told;
     bool operator==(const Outcome&) const = default;
 };
 
 // Four recordings under one name (the clock is fixed): the first is kept, the second is kept
 // as "_2" (its name is taken), the third (too few peaks) is deleted and the one open at the
 // stop is kept as "_3".
-Outcome RunPeakSession(bool inBackground) {
+Outcome RunPeakSession(bool inBackground, int32_t mode = BirdMode::Active) {
     TestFolder folder;
-    TestBird b(folder, "lark");
+    TestBird b(folder, "lark", mode);
+    ToldRecordings observer(b);
+    b.bird.SetRecordingObserver(&observer);
     BirdSettings& settings = b.bird.Settings();
     settings.SetLongValue(LongValueId::PreBufferSamples, 300);
     settings.SetLongValue(LongValueId::PeakRecordDuration, 0);
@@ -71,6 +106,8 @@ Outcome RunPeakSession(bool inBackground) {
     outcome.lost = totals.blocksLost.load();
     outcome.bytesKept = totals.bytesKept.load();
     outcome.codes = b.control.Codes();
+    outcome.told = observer.Told();
+    b.bird.SetRecordingObserver(nullptr);
     return outcome;
 }
 
@@ -85,6 +122,24 @@ TEST(FileQueueTest, WritingInTheBackgroundLeavesWhatWritingInlineLeaves) {
     EXPECT_TRUE(background == inline_);
     EXPECT_EQ(background.files, inline_.files);
     EXPECT_EQ(background.codes, inline_.codes);
+    EXPECT_EQ(background.told, inline_.told);
+}
+
+// Where each recording begins in the audio heard and how long it is: the pre-buffer of 300
+// reaches back before the first sample for the first one; the samples come from the blocks
+// of RunPeakSession. A bird that writes nothing is told the same, without paths.
+TEST(FileQueueTest, TheObserverHearsWhereEachRecordingBeganAndHowItEnded) {
+    const std::vector<std::string> written = {
+        "kept -300 1500 done/lark_December_07_2026_43201250.wav",
+        "kept 1300 900 done/lark_December_07_2026_43201250_2.wav",
+        "deleted 2100 600 temp/lark_December_07_2026_43201250_3.wav",
+        "kept 2500 2000 done/lark_December_07_2026_43201250_3.wav",
+    };
+    const std::vector<std::string> counted = {"kept -300 1500 ", "kept 1300 900 ",
+                                              "deleted 2100 600 ", "kept 2500 2000 "};
+    EXPECT_EQ(RunPeakSession(false).told, written);
+    EXPECT_EQ(RunPeakSession(true).told, written);
+    EXPECT_EQ(RunPeakSession(true, BirdMode::Active | BirdMode::MonitorOnly).told, counted);
 }
 
 // Holds every write of files under `heldFolder` while `holding` is set.

@@ -238,6 +238,53 @@ TEST_F(PeakRecorderTest, StopFinishesTheOpenRecordingByThePeakRule) {
     }
 }
 
+TEST_F(PeakRecorderTest, HeldBackNewRecordingsStartNothingAndLetTheOpenOneEndByItsRule) {
+    // Steps: 'P' a block of 441 peaks, 'q' a quiet block, 'H' hold, 'R' release.
+    struct Case {
+        const char* steps;
+        std::vector<int> codes;
+        size_t keptFiles;
+        int firstKeptSamples;
+    };
+    const Case cases[] = {
+        {"HPPq", {}, 0, 0},
+        {"PHPPq", {2, 3}, 1, 441 * 3},  // the open recording takes its later peaks and is kept
+        {"HPRPq", {2, 3}, 1, 441},      // released: the next peak records
+        {"PqHPqRPq", {2, 3, 2, 3}, 2, 441},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        PeakSettings s;
+        s.comparator = 441;
+        SetUpRecorder(s);
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            if (*step == 'H' || *step == 'R')
+                bird->bird.HoldNewRecordings(1u << 3, *step == 'H');
+            else
+                Feed(*recorder, *step == 'P' ? Block(441, 0, 441) : Block(441));
+        }
+        EXPECT_EQ(bird->control.Codes(), c.codes);
+        EXPECT_FALSE(recorder->IsRecording());
+        ASSERT_EQ(bird->CompletedFiles().size(), c.keptFiles);
+        if (c.keptFiles > 0) {
+            EXPECT_EQ(test::ReadWav(CompletedFile()).samples.size(),
+                      static_cast<size_t>(c.firstKeptSamples));
+        }
+        TearDownRecorder();
+    }
+}
+
+TEST(BirdHoldTest, EachReasonHoldsUntilItIsReleased) {
+    Bird bird;
+    EXPECT_FALSE(bird.NewRecordingsHeld());
+    bird.HoldNewRecordings(1, true);
+    bird.HoldNewRecordings(2, true);
+    bird.HoldNewRecordings(1, false);
+    EXPECT_TRUE(bird.NewRecordingsHeld());
+    bird.HoldNewRecordings(2, false);
+    EXPECT_FALSE(bird.NewRecordingsHeld());
+}
+
 TEST_F(PeakRecorderTest, MonitorOnlyRunsTheCountersButWritesNothing) {
     SetUpRecorder({}, BirdMode::Active | BirdMode::MonitorOnly);
     Feed(*recorder, Block(441, 0, 441));

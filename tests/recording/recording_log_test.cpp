@@ -146,8 +146,8 @@ TEST(RecordingLogTest, HeldNewRecordingsStartNothingUntilReleasedAndTheOpenOneEn
         rig.Add<DirectRecorder>("D", BirdMode::Active | BirdMode::DirectRecording);
     Bird& bird = rig.bird(0).bird;
     Feed(r, Block(441, 0, 2));  // opens a recording
-    bird.HoldNewRecordings(true);
-    rig.bird(1).bird.HoldNewRecordings(true);
+    bird.HoldNewRecordings(1, true);
+    rig.bird(1).bird.HoldNewRecordings(1, true);
     Feed(r, Block(441, 0, 2));  // the open one goes on
     Feed(r, Block(441));        // and ends by its rule, kept
     Feed(r, Block(441, 0, 7));  // held: nothing starts
@@ -159,7 +159,7 @@ TEST(RecordingLogTest, HeldNewRecordingsStartNothingUntilReleasedAndTheOpenOneEn
     EXPECT_TRUE(rig.bird(1).control.Codes().empty());
     EXPECT_EQ(LogLines(rig.bird(0).completedFolder),
               (std::vector<std::string>{Line("A", 20, "4", 0, true, "hold expired")}));
-    bird.HoldNewRecordings(false);
+    bird.HoldNewRecordings(1, false);
     Feed(r, Block(441, 0, 1));
     Feed(r, Block(441));
     EXPECT_EQ(rig.bird(0).CompletedFiles().size(), 2u);

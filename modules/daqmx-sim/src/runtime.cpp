@@ -548,7 +548,13 @@ int32 DAQmxReadAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, float64 t
             task->failedReads.fetch_add(1, std::memory_order_relaxed);
             return DAQmxErrorReadFailed;
         }
-        if (config.clock == Clock::Realtime) {
+        const int64_t index = config.offset + task->position;
+        if (config.clock == Clock::Realtime && index >= config.fastFirst &&
+            index < config.fastEnd) {
+            // Inside the fast span: at once, and the clock goes on from the end of this read.
+            task->clockStart = SteadyClock::now();
+            task->positionAtStart = task->position + numSampsPerChan;
+        } else if (config.clock == Clock::Realtime) {
             const double due =
                 static_cast<double>(task->position - task->positionAtStart + numSampsPerChan) /
                 (config.rate * config.speed);
@@ -557,7 +563,6 @@ int32 DAQmxReadAnalogF64(TaskHandle taskHandle, int32 numSampsPerChan, float64 t
                 return status;
             }
         }
-        const int64_t index = config.offset + task->position;
         if (fillMode == DAQmx_Val_GroupByChannel) {
             for (size_t c = 0; c < channels; ++c) {
                 task->sources[c]->Generate(index, readArray + c * n, n);

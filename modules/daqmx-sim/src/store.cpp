@@ -307,6 +307,24 @@ class Parser {
         return true;
     }
 
+    // [first, end]: sample indices, first <= end.
+    bool FastSpan(const toml::node& node, TaskConfig& task) {
+        const toml::array* pair = node.as_array();
+        const char* problem = "\"fast_span\" must be [first, end], two sample indices";
+        if (!pair || pair->size() != 2) {
+            return Fail(&node, problem);
+        }
+        const auto* first = pair->get(0)->as_integer();
+        const auto* end = pair->get(1)->as_integer();
+        if (!first || !end || first->get() > end->get() || first->get() < -(INT64_MAX / 4) ||
+            end->get() > INT64_MAX / 4) {
+            return Fail(&node, problem);
+        }
+        task.fastFirst = first->get();
+        task.fastEnd = end->get();
+        return true;
+    }
+
     bool Task(const toml::table& table, Store& store) {
         TaskConfig task;
         bool named = false;
@@ -314,6 +332,7 @@ class Parser {
         bool hasSources = false;
         std::string direction;
         const toml::node* sourcesNode = nullptr;
+        const toml::node* fastSpanNode = nullptr;
         for (auto&& [key, node] : table) {
             const std::string_view k = key.str();
             bool ok = true;
@@ -340,7 +359,10 @@ class Parser {
             } else if (k == "speed") {
                 ok = Number(node, k, 1.0, true, 10000.0, task.speed);
             } else if (k == "offset") {
-                ok = Integer(node, k, 0, INT64_MAX / 4, task.offset);
+                ok = Integer(node, k, -(INT64_MAX / 4), INT64_MAX / 4, task.offset);
+            } else if (k == "fast_span") {
+                ok = FastSpan(node, task);
+                fastSpanNode = &node;
             } else if (k == "channels") {
                 const toml::array* array = node.as_array();
                 if (!array) {
@@ -388,6 +410,10 @@ class Parser {
         }
         if (task.direction == Direction::Output && hasSources) {
             return Fail(sourcesNode, "an output task has no sources");
+        }
+        if (fastSpanNode != nullptr &&
+            (task.clock != Clock::Realtime || task.direction != Direction::Input)) {
+            return Fail(fastSpanNode, "\"fast_span\" is for input tasks on the realtime clock");
         }
         if (task.sources.size() > task.channels.size()) {
             return Fail(sourcesNode, "more sources than channels");

@@ -57,6 +57,10 @@ struct TaskConfig {
     // fast device, for runs that must be quick yet never outrun a reader that keeps up.
     double speed = 1.0;
     int64_t offset = 0;  // index of the first sample the sources produce
+    // Realtime clock: reads that begin at a source index in [fastFirst, fastEnd) come at once,
+    // and the clock goes on from the end of the last of them. Empty when equal.
+    int64_t fastFirst = 0;
+    int64_t fastEnd = 0;
     std::vector<std::string> channels;
     std::vector<SourceConfig> sources;  // one per input channel, in channel order (filled up)
     SinkConfig sink;
