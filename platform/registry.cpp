@@ -525,8 +525,14 @@ bool RegistryFile::CheckUpdatable(std::string* error) const {
     if (!DirectoryExists(folder)) {
         // The update would make it: ask about the nearest folder that exists.
         std::string parent = folder;
-        while (!DirectoryExists(parent) && parent != "/" && parent != ".")
+        struct stat status {};
+        while (::stat(parent.c_str(), &status) != 0 && parent != "/" && parent != ".")
             parent = FolderOf(parent);
+        if (!S_ISDIR(status.st_mode)) {
+            *error = "cannot make the registry folder " + folder + ": " + parent +
+                     " is not a folder";
+            return false;
+        }
         if (::access(parent.c_str(), W_OK) != 0) {
             *error = SystemError("cannot make the registry folder in", parent);
             return false;
