@@ -65,6 +65,7 @@ class ComPtr {
     }
     T* get() const { return object_; }
     T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
     // For calls that hand out a reference through a void** argument: releases what is held.
     void** Receive() {
