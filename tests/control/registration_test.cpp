@@ -275,6 +275,42 @@ TEST_F(RegistrationTest, AHostReadsTheTypeLibraryFromTheRegisteredModule) {
     EXPECT_NE(version.Find("OLESelfRegister"), nullptr);
 }
 
+TEST_F(RegistrationTest, TheModuleCanUnloadOnlyWithoutObjectsAndLocks) {
+    auto canUnload = reinterpret_cast<platform::DllCanUnloadNowFunction>(
+        module->FindSymbol(platform::kDllCanUnloadNow));
+    auto getClassObject = reinterpret_cast<platform::DllGetClassObjectFunction>(
+        module->FindSymbol(platform::kDllGetClassObject));
+    ASSERT_NE(canUnload, nullptr);
+    ASSERT_NE(getClassObject, nullptr);
+    EXPECT_EQ(canUnload(), platform::kOk);
+    platform::ComPtr<platform::ClassFactory> factory;
+    ASSERT_EQ(getClassObject(&control::kClsidWbBird, &platform::kIidClassFactory,
+                             factory.Receive()),
+              platform::kOk);
+    EXPECT_EQ(canUnload(), platform::kOk);  // holding a factory keeps nothing
+    ASSERT_EQ(factory->LockServer(true), platform::kOk);
+    EXPECT_EQ(canUnload(), platform::kFalse);
+    ASSERT_EQ(factory->LockServer(false), platform::kOk);
+    EXPECT_EQ(canUnload(), platform::kOk);
+    {
+        platform::ComPtr<platform::Dispatch> bird;
+        ASSERT_EQ(factory->CreateInstance(nullptr, platform::kIidDispatch, bird.Receive()),
+                  platform::kOk);
+        EXPECT_EQ(canUnload(), platform::kFalse);
+        platform::ComPtr<platform::Dispatch> page;
+        EXPECT_EQ(factory->CreateInstance(bird.get(), platform::kIidDispatch, page.Receive()),
+                  platform::kNoAggregation);
+        EXPECT_EQ(factory->CreateInstance(nullptr, platform::kIidPropertyPage, page.Receive()),
+                  platform::kNoInterface);
+    }
+    EXPECT_EQ(canUnload(), platform::kOk);
+    const Guid unknown = platform::GuidLiteral("00000000-1111-2222-3333-444444444444");
+    void* object = &object;
+    EXPECT_EQ(getClassObject(&unknown, &platform::kIidClassFactory, &object),
+              platform::kClassNotAvailable);
+    EXPECT_EQ(object, nullptr);
+}
+
 TEST_F(RegistrationTest, RegsvrSaysWhatItDidAndExitsZeroOnlyOnSuccess) {
     const std::string ocx = WARBLEX_OCX_PATH;
     const fs::path blocked = root / "plain";
