@@ -108,9 +108,16 @@ ObjectFactory* FactoryOf(const platform::Guid& clsid) {
     return nullptr;
 }
 
-platform::HResult RegisterModule() {
+namespace {
+
+// Registering: the type library first, then every class. Unregistering: the same steps, each
+// removing what the other writes. Each step is one atomic update of the registry file.
+platform::HResult UpdateModuleRegistration(bool registering) {
     const platform::HResult typeLibrary = UpdateRegistry(
-        [](platform::RegistryKey& root) {
+        [registering](platform::RegistryKey& root) {
+            if (!registering)
+                return platform::UnregisterTypeLibrary(root, kLibidWarblex, kTypeLibraryMajor,
+                                                       kTypeLibraryMinor);
             platform::RegisterTypeLibrary(root, WarblexTypeLibrary(), ModulePath());
             return true;
         },
@@ -118,30 +125,22 @@ platform::HResult RegisterModule() {
     if (platform::Failed(typeLibrary))
         return typeLibrary;
     return UpdateRegistry(
-        [](platform::RegistryKey& root) {
+        [registering](platform::RegistryKey& root) {
             for (const ObjectFactory* factory : ModuleFactories())
-                factory->UpdateRegistry(root, true, ModulePath());
+                factory->UpdateRegistry(root, registering, ModulePath());
             return true;
         },
         platform::kSelfRegClass);
 }
 
+}  // namespace
+
+platform::HResult RegisterModule() {
+    return UpdateModuleRegistration(true);
+}
+
 platform::HResult UnregisterModule() {
-    const platform::HResult typeLibrary = UpdateRegistry(
-        [](platform::RegistryKey& root) {
-            return platform::UnregisterTypeLibrary(root, kLibidWarblex, kTypeLibraryMajor,
-                                                   kTypeLibraryMinor);
-        },
-        platform::kSelfRegTypeLibrary);
-    if (platform::Failed(typeLibrary))
-        return typeLibrary;
-    return UpdateRegistry(
-        [](platform::RegistryKey& root) {
-            for (const ObjectFactory* factory : ModuleFactories())
-                factory->UpdateRegistry(root, false, ModulePath());
-            return true;
-        },
-        platform::kSelfRegClass);
+    return UpdateModuleRegistration(false);
 }
 
 platform::HResult GetModuleClassObject(const platform::Guid* clsid, const platform::Guid* iid,
