@@ -20,13 +20,6 @@ platform::ComPtr<platform::OleObject> ObjectOf(const platform::ComPtr<platform::
     return d.As<platform::OleObject>(platform::kIidOleObject);
 }
 
-QImage Bitmap(uint32_t id) {
-    const platform::BinaryResource* bitmap = control::WarblexResources().Bitmap(id);
-    QImage image;
-    image.loadFromData(bitmap->bytes.data(), static_cast<int>(bitmap->bytes.size()), "PNG");
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 TEST(BirdControlDrawingTest, DesignTimeShowsBitmapOneAndNoPanelUntilTheContainerRuns) {
     TestSite site;
     site.userMode = false;
@@ -37,8 +30,8 @@ TEST(BirdControlDrawingTest, DesignTimeShowsBitmapOneAndNoPanelUntilTheContainer
     auto& ctrl = ControlOf<control::CwbBirdCtrl>(bird);
     QWidget* window = ctrl.ControlWindow();
     ASSERT_NE(window, nullptr);
-    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(drawn, Bitmap(control::resource_id::kBirdBitmap));
+    EXPECT_TRUE(
+        SamePixels(window->grab().toImage(), ModuleBitmap(control::resource_id::kBirdBitmap)));
     EXPECT_EQ(ctrl.Panel(), nullptr);
     EXPECT_TRUE(window->findChildren<pages::CwbBirdPanel*>().isEmpty());
     EXPECT_EQ(ctrl.GetBird().Panel(), nullptr);
@@ -56,8 +49,8 @@ TEST(BirdControlDrawingTest, DesignTimeShowsBitmapOneAndNoPanelUntilTheContainer
     ObjectOf(bird)->OnAmbientPropertyChange(platform::kDispIdAmbientUserMode);
     window->repaint();
     EXPECT_TRUE(ctrl.Panel()->isHidden());
-    EXPECT_EQ(window->grab().toImage().convertToFormat(QImage::Format_RGB32),
-              Bitmap(control::resource_id::kBirdBitmap));
+    EXPECT_TRUE(
+        SamePixels(window->grab().toImage(), ModuleBitmap(control::resource_id::kBirdBitmap)));
 }
 
 TEST(BirdControlDrawingTest, ThePanelFollowsTheNameAndTheSizeAtOnce) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QApplication>
 
+#include "control/resources.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 
@@ -115,6 +116,26 @@ bool PumpUntil(const std::function<bool()>& done) {
         PumpAll();
     }
     return true;
+}
+
+::testing::AssertionResult SamePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+QImage ModuleBitmap(uint32_t id) {
+    const platform::BinaryResource* bitmap = control::WarblexResources().Bitmap(id);
+    QImage image;
+    if (bitmap != nullptr)
+        image.loadFromData(bitmap->bytes.data(), static_cast<int>(bitmap->bytes.size()), "PNG");
+    return image;
 }
 
 std::filesystem::path FreshTestRoot(const std::string& prefix) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <QImage>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -99,6 +101,12 @@ platform::Variant Call(platform::Dispatch& control, platform::DispId id,
 void PumpAll();
 // Pumps until `done` holds; false when nothing arrives for 10 s.
 bool PumpUntil(const std::function<bool()>& done);
+
+// Whether two pictures have the same size and the same colour at every pixel, whatever their
+// formats (compared pixel by pixel: converting a format would start Qt's pooled threads).
+::testing::AssertionResult SamePixels(const QImage& a, const QImage& b);
+// A bitmap of the module, decoded.
+QImage ModuleBitmap(uint32_t id);
 
 // A fresh folder for the running test, unique to this process.
 std::filesystem::path FreshTestRoot(const std::string& prefix);

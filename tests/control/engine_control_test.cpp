@@ -113,11 +113,7 @@ TEST_F(EngineControlTest, TheSizeIsFixedAndDesignTimeShowsBitmap207) {
     EXPECT_EQ(extent, (platform::Size{1773, 873}));
     QWidget* window = Engine().ControlWindow();
     ASSERT_NE(window, nullptr);
-    const platform::BinaryResource* bitmap = control::WarblexResources().Bitmap(207);
-    QImage expected;
-    expected.loadFromData(bitmap->bytes.data(), static_cast<int>(bitmap->bytes.size()), "PNG");
-    EXPECT_EQ(window->grab().toImage().convertToFormat(QImage::Format_RGB32),
-              expected.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(SamePixels(window->grab().toImage(), ModuleBitmap(207)));
 }
 
 TEST_F(EngineControlTest, AtRunTimeTheControlIsInvisible) {

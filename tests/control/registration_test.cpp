@@ -284,9 +284,9 @@ TEST_F(RegistrationTest, TheModuleCanUnloadOnlyWithoutObjectsAndLocks) {
     ASSERT_NE(getClassObject, nullptr);
     EXPECT_EQ(canUnload(), platform::kOk);
     platform::ComPtr<platform::ClassFactory> factory;
-    ASSERT_EQ(getClassObject(&control::kClsidWbBird, &platform::kIidClassFactory,
-                             factory.Receive()),
-              platform::kOk);
+    ASSERT_EQ(
+        getClassObject(&control::kClsidWbBird, &platform::kIidClassFactory, factory.Receive()),
+        platform::kOk);
     EXPECT_EQ(canUnload(), platform::kOk);  // holding a factory keeps nothing
     ASSERT_EQ(factory->LockServer(true), platform::kOk);
     EXPECT_EQ(canUnload(), platform::kFalse);

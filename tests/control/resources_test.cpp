@@ -6,6 +6,7 @@
 
 #include "control/resources.h"
 #include "control/resources/bitmap_description.h"
+#include "control_fixture.h"
 
 namespace warblex::testing {
 namespace {
@@ -14,7 +15,7 @@ QImage Decoded(const platform::BinaryResource* resource) {
     QImage image;
     if (resource != nullptr)
         image.loadFromData(resource->bytes.data(), static_cast<int>(resource->bytes.size()), "PNG");
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image;
 }
 
 TEST(ResourcesTest, CommittedBitmapsAreWhatTheDescriptionDraws) {
@@ -38,7 +39,7 @@ TEST(ResourcesTest, CommittedBitmapsAreWhatTheDescriptionDraws) {
         const QImage committed =
             Decoded(row.icon ? resources.Icon(row.id) : resources.Bitmap(row.id));
         EXPECT_EQ(committed.size(), QSize(row.width, row.height));
-        EXPECT_EQ(committed, drawn[i].image);
+        EXPECT_TRUE(SamePixels(committed, drawn[i].image));
     }
     EXPECT_EQ(control::WarblexResources().Bitmap(3), nullptr);
 }
