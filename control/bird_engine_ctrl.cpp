@@ -29,8 +29,8 @@ constexpr platform::DispatchEntry<Self> kDispatchMap[] = {
     platform::DispatchMethod<&Self::AboutBox>(platform::kDispIdAboutBox),
 };
 
-// The filter string of the original dialogs, in its own notation: pairs of a description and a
-// pattern, separated by "|", ending with "||".
+// The dialogs' filter string in the notation of the Windows file dialogs: pairs of a description
+// and a pattern, separated by "|", ending with "||".
 constexpr const char* kFileFilter = "BirdEngineCfg Files (*.becfg)|*.becfg|All Files (*.*)|*.*||";
 
 }  // namespace

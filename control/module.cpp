@@ -33,10 +33,9 @@ struct RegisteredMessages {
 //  2. the registered window messages;
 //  3. the bird settings' base64 alphabet is a constant table (birds/base64.cpp), so there is
 //     nothing to make for it at load;
-//  4. the process timer resolution of the original has no counterpart: its waits and timers
-//     (the platform's events, the window layer's timers) run on clocks with nanosecond
-//     resolution, and nothing in the process coarsens them, so there is no period to request
-//     at load and none to give back at unload;
+//  4. on Windows the module asked for the finest timer period at load and gave it back at
+//     unload; here there is nothing to ask for: the platform's waits and the window layer's
+//     timers run on clocks with nanosecond resolution that nothing in the process coarsens;
 //  5. the application object of the control framework did nothing beyond the framework's own
 //     start and end, and there is no framework here to start;
 //  6. to 9. the class factories of the bird control, the engine control, the engine's property

@@ -53,6 +53,18 @@ TEST(BirdControlDrawingTest, DesignTimeShowsBitmapOneAndNoPanelUntilTheContainer
         SamePixels(window->grab().toImage(), ModuleBitmap(control::resource_id::kBirdBitmap)));
 }
 
+TEST(BirdControlDrawingTest, AContainerThatDoesNotTellItsModeIsTakenForRunTime) {
+    TestSite site;
+    site.offersUserMode = false;
+    RecordingSink sink;
+    auto bird = MakeControl<control::CwbBirdCtrl>(control::kClsidWbBird);
+    Embed(*bird, site, sink, control::kIidDwbBirdEvents);
+    auto& ctrl = ControlOf<control::CwbBirdCtrl>(bird);
+    EXPECT_TRUE(ctrl.AmbientUserMode());
+    ctrl.ControlWindow()->repaint();
+    EXPECT_NE(ctrl.Panel(), nullptr);
+}
+
 TEST(BirdControlDrawingTest, ThePanelFollowsTheNameAndTheSizeAtOnce) {
     TestSite site;
     RecordingSink sink;
