@@ -2,14 +2,16 @@
 
 #include <QPainter>
 
+#include "birds/bird_registry.h"
 #include "control/class_ids.h"
-#include "control/configuration_sheets.h"
 #include "control/control_widget.h"
 #include "control/module.h"
 #include "control/object_makers.h"
 #include "control/resources.h"
 #include "control/type_library.h"
+#include "iomodule/io_module_catalogue.h"
 #include "pages/bird_panel.h"
+#include "sheets/configuration_sheets.h"
 
 namespace warblex::control {
 namespace {
@@ -68,12 +70,15 @@ void CwbBirdCtrl::SetStringValue(int32_t id, const std::string& value) {
     bird_.SetStringValue(id, value);
 }
 
+// The three sheets are modal; whichever button closes one, what its pages changed stays.
 void CwbBirdCtrl::ConfigureAudioSource() {
-    ShowSheet(ConfigurationSheet::InputSelection);
+    ConfigurationSheets(BirdRegistry::Instance(), IoModuleCatalogue::Instance(), dialogServices_)
+        .ConfigureAudioSource(bird_);
 }
 
 void CwbBirdCtrl::ConfigureAudioTarget() {
-    ShowSheet(ConfigurationSheet::OutputSelection);
+    ConfigurationSheets(BirdRegistry::Instance(), IoModuleCatalogue::Instance(), dialogServices_)
+        .ConfigureAudioTarget(bird_);
 }
 
 void CwbBirdCtrl::TriggerSound() {
@@ -96,16 +101,12 @@ double CwbBirdCtrl::GetDoubleValue(int32_t) {
 }
 
 void CwbBirdCtrl::InvokeConfigureDlg() {
-    ShowSheet(ConfigurationSheet::AllPages);
+    ConfigurationSheets(BirdRegistry::Instance(), IoModuleCatalogue::Instance(), dialogServices_)
+        .InvokeConfigureDlg(bird_);
 }
 
 void CwbBirdCtrl::AboutBox() {
     ShowAboutBox(resource_id::kBirdAboutBox);
-}
-
-void CwbBirdCtrl::ShowSheet(ConfigurationSheet sheet) {
-    if (ConfigurationSheets* sheets = InstalledConfigurationSheets())
-        sheets->ShowModal(sheet, bird_, DialogParent());
 }
 
 std::span<const platform::DispatchEntry<CwbBirdCtrl>> CwbBirdCtrl::DispatchMap() {

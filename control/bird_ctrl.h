@@ -7,8 +7,8 @@
 
 #include "birds/bird.h"
 #include "birds/control_links.h"
-#include "control/configuration_sheets.h"
 #include "control/ole_control.h"
+#include "dialogs/dialog_services.h"
 #include "platform/dispatch.h"
 
 namespace warblex::pages {
@@ -19,8 +19,9 @@ namespace warblex::control {
 
 // The bird control: one per bird. It owns the bird (which is in the bird registry for the
 // control's whole life) and, from its first paint at run time on, the bird's panel, which fills
-// the control's window; it exposes the bird's values through _DwbBird and fires
-// BirdNotification for every bird code, after the panel's lights have followed it.
+// the control's window; it exposes the bird's values through _DwbBird, opens the bird's
+// configuration sheets, and fires BirdNotification for every bird code, after the panel's
+// lights have followed it.
 //
 // The control has a window (and so receives its bird's notifications) while it is in-place
 // active. The panel outlives the window: when the window goes, the panel is taken out of it and
@@ -74,12 +75,11 @@ class CwbBirdCtrl final : public OleControl, public BirdControlLink, public Bird
                                       platform::WParam wParam) override;
 
   private:
-    void ShowSheet(ConfigurationSheet sheet);
-
     // Declared before the bird so that it is destroyed after it: once the bird has left the
     // engine, no recorder feeds the panel's display link.
     std::unique_ptr<pages::CwbBirdPanel> panel_;
     Bird bird_;
+    dialogs::QtDialogServices dialogServices_;  // the configuration sheets' desktop
 };
 
 }  // namespace warblex::control

@@ -1,14 +1,13 @@
 #include "control/bird_engine_ctrl.h"
 
-#include <QFileDialog>
 #include <QPainter>
-#include <QStringList>
 
 #include "control/class_ids.h"
 #include "control/module.h"
 #include "control/object_makers.h"
 #include "control/resources.h"
 #include "control/type_library.h"
+#include "sheets/configuration_sheets.h"
 
 namespace warblex::control {
 namespace {
@@ -29,27 +28,7 @@ constexpr platform::DispatchEntry<Self> kDispatchMap[] = {
     platform::DispatchMethod<&Self::AboutBox>(platform::kDispIdAboutBox),
 };
 
-// The dialogs' filter string in the notation of the Windows file dialogs: pairs of a description
-// and a pattern, separated by "|", ending with "||".
-constexpr const char* kFileFilter = "BirdEngineCfg Files (*.becfg)|*.becfg|All Files (*.*)|*.*||";
-
 }  // namespace
-
-QStringList EngineConfigurationFilters() {
-    const QStringList parts = QString::fromUtf8(kFileFilter).split('|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString description = parts[i];
-        // "*.*" means every file where the dialogs come from; here it would only match names
-        // with a dot, so it becomes "*".
-        const QString pattern = parts[i + 1] == "*.*" ? QString("*") : parts[i + 1];
-        description.replace("(" + parts[i + 1] + ")", "(" + pattern + ")");
-        filters << description;
-    }
-    return filters;
-}
 
 CwbBirdEngineCtrl::CwbBirdEngineCtrl()
     : OleControl(ClassTraits{kClsidWbBirdEngine, kIidDwbBirdEngine, kIidDwbBirdEngineEvents,
@@ -100,21 +79,14 @@ int32_t CwbBirdEngineCtrl::StopEngine() {
     return 0;
 }
 
-// The dialogs have no parent window; the path chosen is not used (see SaveConfiguration).
+// The file dialogs ("*.becfg" files) have no owner window; the path chosen is not used, as no
+// configuration file exists (see SaveConfiguration).
 void CwbBirdEngineCtrl::InvokeLoadDlg() {
-    QFileDialog dialog(nullptr, "Open");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(EngineConfigurationFilters());
-    dialog.exec();
+    warblex::InvokeLoadDlg(dialogServices_);
 }
 
 void CwbBirdEngineCtrl::InvokeSaveDlg() {
-    QFileDialog dialog(nullptr, "Save As");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("becfg");
-    dialog.setNameFilters(EngineConfigurationFilters());
-    dialog.exec();
+    warblex::InvokeSaveDlg(dialogServices_);
 }
 
 void CwbBirdEngineCtrl::AboutBox() {

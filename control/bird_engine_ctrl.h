@@ -6,6 +6,7 @@
 
 #include "birds/control_links.h"
 #include "control/ole_control.h"
+#include "dialogs/dialog_services.h"
 #include "engine/bird_engine.h"
 #include "platform/dispatch.h"
 
@@ -60,10 +61,7 @@ class CwbBirdEngineCtrl final : public OleControl, public EngineControlLink {
 
   private:
     BirdEngine engine_;
+    dialogs::QtDialogServices dialogServices_;  // the file dialogs' desktop
 };
-
-// The dialogs' file types, "BirdEngineCfg Files (*.becfg)|*.becfg|All Files (*.*)|*.*||", as
-// name filters of a Qt file dialog.
-QStringList EngineConfigurationFilters();
 
 }  // namespace warblex::control

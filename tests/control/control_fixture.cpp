@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDialog>
 
 #include "control/resources.h"
 #include "platform/thread.h"
@@ -98,6 +99,21 @@ platform::Variant Call(platform::Dispatch& control, platform::DispId id,
     else
         EXPECT_EQ(got, platform::kOk) << platform::ResultText(got);
     return result;
+}
+
+ModalDialogCloser::ModalDialogCloser() : timer_(new QTimer) {
+    timer_->setInterval(5);
+    QObject::connect(timer_, &QTimer::timeout, [this] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            ++closed_;
+        }
+    });
+    timer_->start();
+}
+
+ModalDialogCloser::~ModalDialogCloser() {
+    delete timer_;
 }
 
 void PumpAll() {

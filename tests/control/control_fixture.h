@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -96,6 +97,21 @@ void Embed(platform::Dispatch& control, TestSite& site, RecordingSink& sink,
 platform::Variant Call(platform::Dispatch& control, platform::DispId id,
                        std::vector<platform::Variant> arguments = {},
                        platform::HResult* answer = nullptr);
+
+// While it lives, every modal dialog that opens is closed again at once (as Cancel), so that a
+// call that opens one returns.
+class ModalDialogCloser {
+  public:
+    ModalDialogCloser();
+    ~ModalDialogCloser();
+    ModalDialogCloser(const ModalDialogCloser&) = delete;
+    ModalDialogCloser& operator=(const ModalDialogCloser&) = delete;
+    int Closed() const { return closed_; }
+
+  private:
+    QTimer* timer_;
+    int closed_ = 0;
+};
 
 // Delivers what the calling thread's message queue holds, and what Qt has queued.
 void PumpAll();

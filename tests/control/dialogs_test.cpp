@@ -92,7 +92,36 @@ TEST_F(ControlDialogsTest, FileDialogsOfferTheConfigurationFileType) {
                             EXPECT_EQ(files->defaultSuffix(), row.suffix);
                             EXPECT_EQ(
                                 files->nameFilters(),
-                                (QStringList{"BirdEngineCfg Files (*.becfg)", "All Files (*)"}));
+                                (QStringList{"BirdEngineCfg Files (*.becfg)", "All Files (*.*)"}));
+                        });
+    }
+}
+
+TEST_F(ControlDialogsTest, ConfigurationSheetsShowTheirPagesInOrder) {
+    LoadFixture();
+    BirdInSite& bird = AddBird("a", -1);
+    struct Row {
+        platform::DispId id;
+        QStringList tabs;
+    };
+    const Row table[] = {
+        {control::bird_dispid::kInvokeConfigureDlg,
+         {"Identification and Mode", "Peak Detection", "Display", "Input Selection",
+          "Output Selection", "File IO Paths"}},
+        {control::bird_dispid::kConfigureAudioSource, {"Input Selection"}},
+        {control::bird_dispid::kConfigureAudioTarget, {"Output Selection"}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.tabs.join(", ").toStdString());
+        WithModalDialog([&] { Call(*bird.control, row.id); },
+                        [&](QDialog& dialog) {
+                            EXPECT_EQ(dialog.windowTitle(), "Configuration");
+                            auto* tabs = dialog.findChild<QTabWidget*>();
+                            ASSERT_NE(tabs, nullptr);
+                            QStringList captions;
+                            for (int i = 0; i < tabs->count(); ++i)
+                                captions << tabs->tabText(i);
+                            EXPECT_EQ(captions, row.tabs);
                         });
     }
 }

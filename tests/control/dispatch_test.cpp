@@ -107,7 +107,9 @@ TEST(BirdDispatchTest, EveryMethodWithGoodAndBadCalls) {
          invoke::kPropertyPut},
         {"no kind of call", 1, {L(2)}, platform::kMemberNotFound, {}, 99, 0},
     };
+    ModalDialogCloser closer;  // the configuration sheets are modal
     RunTable(*bird, table);
+    EXPECT_EQ(closer.Closed(), 3);
 }
 
 class EngineDispatchTest : public ::testing::Test {
