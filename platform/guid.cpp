@@ -22,4 +22,8 @@ std::string GuidText(const Guid& guid) {
     return std::string(text, 36);
 }
 
+std::string GuidKeyText(const Guid& guid) {
+    return "{" + GuidText(guid) + "}";
+}
+
 }  // namespace platform
