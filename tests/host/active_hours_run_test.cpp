@@ -126,27 +126,30 @@ TEST(ActiveHoursRun, ABirdRecordsOnlyWithinItsWindowAndSaysSo) {
     options.sessionPath = (work.Path() / "session.toml").string();
     options.clock = &clock;
     options.signals = &signals;
-    int code = -1;
-    std::thread run([&] { code = warblex::host::RunSession(options, out, err); });
-
+    // The session runs on this thread, as in the program: its Qt application must live and
+    // end on the thread that made it. A second thread moves the clock and stops the run.
     const std::string begin = "] Robin: active hours begin: recording until 06:00";
     const std::string end =
         "] Robin: active hours end: no new recordings until 2026-05-05 05:00; a recording under "
         "way ends by its own rule";
-    bool steps = WaitUntil([&] { return secondsRead() > kFastSeconds + 1; });
-    clock.Set(localMs(5, 0));
-    steps = steps && WaitUntil([&] {
-                const std::string text = console.Text();
-                const size_t opened = text.find(begin);
-                return opened != std::string::npos &&
-                       text.find("] Robin (2) ", opened) != std::string::npos;
-            });
-    clock.Set(localMs(6, 0));
-    steps = steps && WaitUntil([&] { return console.Text().find(end) != std::string::npos; });
-    const double closedAt = secondsRead();
-    steps = steps && WaitUntil([&] { return secondsRead() > closedAt + 6; });
-    std::raise(SIGINT);
-    run.join();
+    bool steps = false;
+    std::thread driver([&] {
+        steps = WaitUntil([&] { return secondsRead() > kFastSeconds + 1; });
+        clock.Set(localMs(5, 0));
+        steps = steps && WaitUntil([&] {
+                    const std::string text = console.Text();
+                    const size_t opened = text.find(begin);
+                    return opened != std::string::npos &&
+                           text.find("] Robin (2) ", opened) != std::string::npos;
+                });
+        clock.Set(localMs(6, 0));
+        steps = steps && WaitUntil([&] { return console.Text().find(end) != std::string::npos; });
+        const double closedAt = secondsRead();
+        steps = steps && WaitUntil([&] { return secondsRead() > closedAt + 6; });
+        std::raise(SIGINT);
+    });
+    const int code = warblex::host::RunSession(options, out, err);
+    driver.join();
     ASSERT_TRUE(steps) << console.Text() << err.str();
     EXPECT_EQ(code, 0) << err.str();
 
